@@ -278,10 +278,18 @@ bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
         return false;
 
     // The input rows into the output rows: rows 0 .. len of width sums each.
-    const int rows = len + 1;
-    for (int v = 0; v < rows * width; v += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + v), _mm256_setzero_si256());
+    // The input rows come in order, so an output row is met first by the
+    // input row that starts in it or by the one before that reaches into
+    // it: that one's products are stored, the later ones added, and only
+    // the rows no input row reaches are cleared (a cleared scratch was a
+    // fifth of the shrink's instructions).
     const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
+    int ready = 0;  // rows 0 .. ready - 1 hold sums
+    const auto clear_rows_to = [&](int end) {
+        for (; ready < end; ++ready)
+            for (int v = 0; v < width; v += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums(ready) + v), _mm256_setzero_si256());
+    };
     const int chunks = width / 8;
     const int rest = n - 8 * (chunks - 1);
     const __m256i column = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -289,9 +297,44 @@ bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
     // the tip's border, which the mask of its columns then drops.
     const __m128i last_pairs = _mm_cmpgt_epi32(_mm_set1_epi32((rest + 1) / 2), _mm_setr_epi32(0, 1, 2, 3));
     const __m256i last_columns = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), column);
+    // The products into a row: added to its sums, or stored as its first.
     const auto add = [](unsigned int* at, __m256i values, __m256i w) {
         auto* v = reinterpret_cast<__m256i*>(at);
         _mm256_storeu_si256(v, _mm256_add_epi32(_mm256_loadu_si256(v), _mm256_mullo_epi32(values, w)));
+    };
+    const auto put = [](unsigned int* at, __m256i values, __m256i w) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_mullo_epi32(values, w));
+    };
+    const auto into_row = [&](unsigned int* into, __m256i here, __m256i beyond, bool first_here, bool two,
+                              bool first_beyond, const std::uint16_t* pixels) __attribute__((always_inline)) {
+        for (int c = 0; c + 1 < chunks; ++c) {
+            const __m256i values =
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)));
+            if (first_here)
+                put(into + 8 * c, values, here);
+            else
+                add(into + 8 * c, values, here);
+            if (two) {
+                if (first_beyond)
+                    put(into + 8 * c + width, values, beyond);
+                else
+                    add(into + 8 * c + width, values, beyond);
+            }
+        }
+        const int c = chunks - 1;
+        const __m256i values = _mm256_and_si256(
+            _mm256_cvtepu16_epi32(_mm_maskload_epi32(reinterpret_cast<const int*>(pixels + 8 * c), last_pairs)),
+            last_columns);
+        if (first_here)
+            put(into + 8 * c, values, here);
+        else
+            add(into + 8 * c, values, here);
+        if (two) {
+            if (first_beyond)
+                put(into + 8 * c + width, values, beyond);
+            else
+                add(into + 8 * c + width, values, beyond);
+        }
     };
     std::uint32_t u = u0;
     for (int m = 0; m < n; ++m, u += h) {
@@ -301,22 +344,24 @@ bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
         const __m256i here = _mm256_set1_epi32(static_cast<int>(weight_here(f, h)));
         const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
         const bool two = weight_next(f, h) != 0;
+        clear_rows_to(k);
+        const bool first_here = k == ready;
+        const bool first_beyond = two && k + 1 >= ready;
         unsigned int* into = sums(k);
-        for (int c = 0; c + 1 < chunks; ++c) {
-            const __m256i values =
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)));
-            add(into + 8 * c, values, here);
-            if (two)
-                add(into + 8 * c + width, values, beyond);
-        }
-        const int c = chunks - 1;
-        const __m256i values = _mm256_and_si256(
-            _mm256_cvtepu16_epi32(_mm_maskload_epi32(reinterpret_cast<const int*>(pixels + 8 * c), last_pairs)),
-            last_columns);
-        add(into + 8 * c, values, here);
-        if (two)
-            add(into + 8 * c + width, values, beyond);
+        // Each of the few cases with its own loop: the choice made once a
+        // row.
+        if (first_here && first_beyond)
+            into_row(into, here, beyond, true, true, true, pixels);
+        else if (first_here)
+            into_row(into, here, beyond, true, two, false, pixels);
+        else if (first_beyond)
+            into_row(into, here, beyond, false, true, true, pixels);
+        else
+            into_row(into, here, beyond, false, two, false, pixels);
+        ready = std::max(ready, k + (two ? 2 : 1));
     }
+    // The rows the horizontal pass reads that no input row reached.
+    clear_rows_to(len);
 
     // Each output row from its sums, eight output columns a block, from a
     // window of sixteen input columns (read no further than the row).
