@@ -1,7 +1,6 @@
 #include "brush/tip/tip_rotation.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 

@@ -51,7 +51,7 @@ namespace {
 
 // True when every point of the row fits a 32-bit lane. The points lie on a
 // line, so the row's two ends bound them; lanes past the row's end may wrap,
-// but they are neither read nor stored.
+// but they are not read, and where they are stored they hold 0.
 bool row_fits_32_bits(int count, std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
     const std::int64_t last = std::max(0, count - 1);
