@@ -421,7 +421,7 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     if (memorable && column_sums.shrink(*r, h, t0, u0, len, path, *result)) {
         // A small tip of a stroke, from the column sums kept for its
         // horizontal offset: the same sums as below.
-    } else if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
+    } else if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, *result)) {
         // The small tips of a stroke of small dabs, the same sums as below.
     } else if (path == dab_path::avx2 && (shrink_tiny_tip_avx2(*r, h, t0, u0, len, *result) ||
                                           shrink_small_tip_avx2(*r, h, t0, u0, len, *result))) {

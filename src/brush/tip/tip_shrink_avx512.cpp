@@ -45,7 +45,7 @@ inline void finish_sixteen(__m512i low, __m512i high, const std::uint32_t* index
 }  // namespace
 
 bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
-                             unsigned int* scratch, BrushBitmap& output)
+                             BrushBitmap& output)
 {
     const int n = input.size;
     if (n <= 0 || n > small_tip_limit || len <= 0 || len > small_tip_limit || h > 256)
@@ -53,42 +53,46 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     shrink_taps<small_tip_limit> taps;
     taps.make(n, h, t0, len);
 
-    // The input rows into the output rows: rows 0 .. len of 32 sums each.
-    const int rows = len + 1;
-    for (int k = 0; k < rows; ++k) {
-        _mm512_storeu_si512(scratch + k * small_tip_limit, _mm512_setzero_si512());
-        _mm512_storeu_si512(scratch + k * small_tip_limit + 16, _mm512_setzero_si512());
-    }
-    const auto sums = [scratch](int k) { return scratch + k * small_tip_limit; };
-    const __mmask32 input_columns = n >= 32 ? __mmask32(0xFFFFFFFFu) : __mmask32((1u << n) - 1);
-    const auto add_row = [](unsigned int* into, __m512i low, __m512i high, std::uint32_t w) {
-        const __m512i weight_of_row = _mm512_set1_epi32(static_cast<int>(w));
-        _mm512_storeu_si512(into, _mm512_add_epi32(_mm512_loadu_si512(into), _mm512_mullo_epi32(low, weight_of_row)));
-        _mm512_storeu_si512(into + 16,
-                            _mm512_add_epi32(_mm512_loadu_si512(into + 16), _mm512_mullo_epi32(high, weight_of_row)));
+    // The input rows are added into the output rows in order, so only the
+    // output row being summed and the one after it are open, each in two
+    // registers of sixteen sums; a row is made into its output row as soon
+    // as the inputs have passed it. (Summed in a scratch, each input row's
+    // adds went through memory, and the scratch was cleared first.)
+    const int blocks = (len + 15) / 16;
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i current_low = zero, current_high = zero, next_low = zero, next_high = zero;
+    int row = 0;
+    const auto move_on = [&]() __attribute__((always_inline)) {
+        std::uint16_t* out = output.row(row);
+        for (int b = 0; b < blocks; ++b)
+            finish_sixteen(current_low, current_high, &taps.index[0][16 * b], &taps.weight[0][16 * b],
+                           small_tip_limit, taps.count, std::min(16, len - 16 * b), out + 16 * b);
+        current_low = next_low;
+        current_high = next_high;
+        next_low = next_high = zero;
+        ++row;
     };
+    const __mmask32 input_columns = n >= 32 ? __mmask32(0xFFFFFFFFu) : __mmask32((1u << n) - 1);
     std::uint32_t u = u0;
     for (int m = 0; m < n; ++m, u += h) {
         const __m512i pixels = _mm512_maskz_loadu_epi16(input_columns, input.row(m));
         const __m512i low = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(pixels));
         const __m512i high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(pixels, 1));
         const auto k = static_cast<int>(u >> 8);
+        while (row < k && row < len)
+            move_on();
         const std::uint32_t f = u & 255;
-        add_row(sums(k), low, high, weight_here(f, h));
-        if (weight_next(f, h) != 0)
-            add_row(sums(k + 1), low, high, weight_next(f, h));
+        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
+        current_low = _mm512_add_epi32(current_low, _mm512_mullo_epi32(low, here));
+        current_high = _mm512_add_epi32(current_high, _mm512_mullo_epi32(high, here));
+        if (weight_next(f, h) != 0) {
+            const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
+            next_low = _mm512_add_epi32(next_low, _mm512_mullo_epi32(low, beyond));
+            next_high = _mm512_add_epi32(next_high, _mm512_mullo_epi32(high, beyond));
+        }
     }
-
-    // Each output row from its sums: sixteen output columns at a time.
-    const int blocks = (len + 15) / 16;
-    for (int k = 0; k < len; ++k) {
-        const __m512i low = _mm512_loadu_si512(sums(k));
-        const __m512i high = _mm512_loadu_si512(sums(k) + 16);
-        std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks; ++b)
-            finish_sixteen(low, high, &taps.index[0][16 * b], &taps.weight[0][16 * b], small_tip_limit, taps.count,
-                           std::min(16, len - 16 * b), out + 16 * b);
-    }
+    while (row < len)
+        move_on();
     return true;
 }
 
