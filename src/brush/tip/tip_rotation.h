@@ -44,8 +44,9 @@ class tip_row_runs {
 public:
     // Rows of w pixels over a source of n cells a side.
     tip_row_runs(const tip_turn& turn, int n, int w);
-    // Row j's run; first == last == w where it meets nothing.
-    void run(int j, int& first, int& last) const
+    // Row j's run; first == last == w where it meets nothing. (Inlined into
+    // the rows' loops: as a call it was a twentieth of a turned tip.)
+    [[gnu::always_inline]] void run(int j, int& first, int& last) const
     {
         double lo = 0;
         double hi = w;
@@ -74,7 +75,7 @@ private:
         double slope = 0;    // both bounds' move a row
     };
     static axis make_axis(std::int64_t start, std::int64_t u, std::int64_t v, std::int64_t limit);
-    static void bound(const axis& a, int j, double& lo, double& hi, bool& none)
+    [[gnu::always_inline]] static void bound(const axis& a, int j, double& lo, double& hi, bool& none)
     {
         if (a.flat) {
             const std::int64_t at = a.start + j * a.row_step;
