@@ -152,6 +152,44 @@ void sum_rows16(const BrushBitmap& input, std::uint32_t h, std::uint32_t u0, int
         move_on();
 }
 
+// Each output row of a larger shrink from its sums (width a row in
+// scratch), sixteen output columns a block, from a window of 32 input
+// columns (read no further than the input's n): block by block, the
+// block's Taps indices and weights held in registers over all its rows.
+// (Row by row, every block read its taps again at each row, a third of the
+// rows' instructions.)
+template <int Taps>
+void finish_blocks(const wide_shrink_blocks<16>& blocks, int n, int len, const unsigned int* scratch, int width,
+                   BrushBitmap& output)
+{
+    for (int b = 0; b < blocks.blocks; ++b) {
+        __m512i index[Taps], weight[Taps];
+#pragma GCC unroll 4
+        for (int i = 0; i < Taps; ++i) {
+            index[i] = _mm512_load_si512(blocks.index[b][i]);
+            weight[i] = _mm512_load_si512(blocks.weight[b][i]);
+        }
+        const int inside = n - blocks.lo[b];
+        const __mmask16 window_low = inside >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << inside) - 1);
+        const __mmask16 window_high =
+            inside >= 32 ? __mmask16(0xFFFF) : inside <= 16 ? __mmask16(0) : __mmask16((1u << (inside - 16)) - 1);
+        const int columns = std::min(16, len - 16 * b);
+        const auto written = static_cast<__mmask32>((1u << columns) - 1);
+        const unsigned int* window = scratch + blocks.lo[b];
+        for (int k = 0; k < len; ++k, window += width) {
+            const __m512i low = _mm512_maskz_loadu_epi32(window_low, window);
+            const __m512i high = _mm512_maskz_loadu_epi32(window_high, window + 16);
+            __m512i total = _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, index[0], high), weight[0]);
+#pragma GCC unroll 4
+            for (int i = 1; i < Taps; ++i)
+                total = _mm512_add_epi32(total,
+                                         _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, index[i], high), weight[i]));
+            _mm512_mask_storeu_epi16(output.row(k) + 16 * b, written,
+                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+        }
+    }
+}
+
 }  // namespace
 
 bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
@@ -175,26 +213,11 @@ bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     case 7: sum_rows16<7>(input, h, u0, len, scratch, width); break;
     default: sum_rows16<8>(input, h, u0, len, scratch, width); break;
     }
-    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
-
-    // Each output row from its sums, sixteen output columns a block, from a
-    // window of 32 input columns (read no further than the row).
-    __mmask16 window_low[wide_shrink_blocks<16>::most_blocks];
-    __mmask16 window_high[wide_shrink_blocks<16>::most_blocks];
-    for (int b = 0; b < blocks.blocks; ++b) {
-        const int inside = n - blocks.lo[b];
-        window_low[b] = inside >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << inside) - 1);
-        window_high[b] = inside >= 32 ? __mmask16(0xFFFF) : inside <= 16 ? __mmask16(0) : __mmask16((1u << (inside - 16)) - 1);
-    }
-    for (int k = 0; k < len; ++k) {
-        const unsigned int* line = sums(k);
-        std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks.blocks; ++b) {
-            const unsigned int* window = line + blocks.lo[b];
-            finish_sixteen(_mm512_maskz_loadu_epi32(window_low[b], window),
-                           _mm512_maskz_loadu_epi32(window_high[b], window + 16), blocks.index[b][0],
-                           blocks.weight[b][0], 16, blocks.taps, std::min(16, len - 16 * b), out + 16 * b);
-        }
+    switch (blocks.taps) {
+    case 1: finish_blocks<1>(blocks, n, len, scratch, width, output); break;
+    case 2: finish_blocks<2>(blocks, n, len, scratch, width, output); break;
+    case 3: finish_blocks<3>(blocks, n, len, scratch, width, output); break;
+    default: finish_blocks<4>(blocks, n, len, scratch, width, output); break;
     }
     return true;
 }
