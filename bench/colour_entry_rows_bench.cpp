@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "brush/stamp/colour_entry_rows.h"
+#include "brush/stamp/paint_cells.h"
 #include "image/blend/composite_kernels.h"
 
 namespace {
@@ -70,5 +71,33 @@ BENCHMARK(BM_ColourEntryRows)
     ->ArgsProduct({{18, 35, 114}, {0, 1, 2, 3}, {0, 1}})
     ->ArgNames({"entries", "path", "replenish"})
     ->Unit(benchmark::kNanosecond);
+
+// Nanoseconds per dab of mix modes 3 and 4's paint cells (mix_paint_cells),
+// dab after dab on the same cells as a stroke carries them: the word form
+// (path 1) and the scalar reference (path 0). Each step of the cells' chain
+// waits on the one before, so this is the step's latency more than its
+// instructions.
+void BM_PaintCells(benchmark::State& state)
+{
+    const bool words = state.range(0) == 1;
+    std::mt19937 random(75);
+    std::uint16_t cells[8][4];
+    for (auto& cell : cells)
+        for (std::uint16_t& v : cell)
+            v = std::uint16_t(random());
+    const std::uint32_t refill[4] = {65280, 20000, 300, 0x7F00};
+    std::uint32_t pick[4] = {1000, 40000, 65535, 0x7F00};
+    std::uint16_t out[3];
+    for (auto _ : state) {
+        if (words)
+            mix_paint_cells(cells, refill, pick, 200, 90, out);
+        else
+            mix_paint_cells_scalar(cells, refill, pick, 200, 90, out);
+        pick[0] = out[2];
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PaintCells)->Arg(0)->Arg(1)->ArgName("path")->Unit(benchmark::kNanosecond);
 
 }  // namespace

@@ -1,12 +1,15 @@
 // The vector forms of colour_entry_rows.h, written once over a lane type.
 // Each instruction set's file raises the processor target to its set,
-// defines its lane type and includes this file:
+// defines its lane types and includes this file:
 //
-//   colour_entry_rows_avx2.cpp    two entries to a register, four a round
-//   colour_entry_rows_avx512.cpp  four entries to a register, eight a round
+//   colour_entry_rows_avx2.cpp    four entries a round
+//   colour_entry_rows_avx512.cpp  eight entries a round
 //
-// An entry sits in four 32-bit lanes (blue, green, red, alpha). A lane type
-// L gives, under these names:
+// The sampling takes a round in two registers, an entry in four 32-bit
+// lanes (blue, green, red, alpha), and so does the AVX-512 refill; the AVX2
+// refill takes it in one, an entry in four 16-bit lanes
+// (replenish_entries_words below). A lane type L of the 32-bit forms gives,
+// under these names:
 //   entries                    entries a round (two registers)
 //   reg, mask                  32-bit lanes, a condition per lane
 //   under                      a round's cells as sample entries (16-bit)
@@ -21,10 +24,11 @@
 //   cells(p), widen(u, h), store_under(q, u)
 //                              a round's cells as entries (blue, green, red,
 //                              alpha), half h of them widened, all stored
-//   load_samples(q), store_taken(q, samples, counter)
-//                              a round's samples with the alpha slot set
 //   any_untaken(q, counter)    whether a round's samples hold an alpha slot
 //                              other than counter, read as 16-bit values
+//   load_samples(q), store_taken(q, samples, counter)
+//                              a round's samples with the alpha slot set
+//                              (the refill in 32-bit lanes)
 #pragma once
 
 #include <algorithm>
@@ -130,6 +134,71 @@ void sample_entries_lanes(const colour_entry_row& row, std::uint32_t a, std::uin
         L::store_under(q, v.under);
     };
     entry_rounds<L>(row, compute, put);
+}
+
+// The refill on 16-bit values, the whole round in one register (as the
+// SSE2 form takes it in two): each mix
+//
+//   (x (256 - w) + y w) >> 8        x, y below 2^16, w at most 256
+//
+// is one multiply-add of signed 16-bit pairs on x and y less 32768, whose
+// sum less 2^23 shifted down arithmetically is the mix less 32768, packed
+// to 16 bits without loss and taken so by the next mix; and a sample's
+// weight (alpha m) >> 16 is the high half of one 16-bit product. A word
+// lane type W gives, under these names:
+//   entries                    entries a round (one register)
+//   reg                        16-bit lanes
+//   load(p), store(p, v)       a round's values
+//   set1_16                    16-bit broadcast
+//   flip(v)                    each value less 32768 (its top bit flipped)
+//   unpack_low, unpack_high    16-bit interleave within 128-bit lanes
+//   madd, sar8, pack           16-bit pair products added, the 32-bit
+//                              sums shifted down, packed back to 16-bit
+//                              with signed saturation (within 128-bit lanes)
+//   sub16, high_product        16-bit difference, unsigned high half
+//   spread_alpha(v)            each entry's alpha in its four values
+//   colour_of(keep, v)         v's colour values, keep's alpha values
+//   taken(samples, counter)    the samples with the alpha slot set
+template <typename W>
+typename W::reg mix_words(typename W::reg x, typename W::reg y, typename W::reg w_low, typename W::reg w_high)
+{
+    const typename W::reg low = W::sar8(W::madd(W::unpack_low(x, y), w_low));
+    const typename W::reg high = W::sar8(W::madd(W::unpack_high(x, y), w_high));
+    return W::pack(low, high);
+}
+
+template <typename W>
+void replenish_entries_words(const colour_entry_row& row, std::uint32_t m, std::uint32_t e)
+{
+    using reg = typename W::reg;
+    const auto b = static_cast<short>(row.paint[0]), g = static_cast<short>(row.paint[1]),
+               r = static_cast<short>(row.paint[2]);
+    const reg paint = W::flip(W::paint(b, g, r));
+    const reg full = W::set1_16(256);
+    const reg supplement = W::set1_16(static_cast<short>(e));
+    const reg supplement_low = W::unpack_low(W::sub16(full, supplement), supplement);
+    const reg supplement_high = W::unpack_high(W::sub16(full, supplement), supplement);
+    const reg mix_m = W::set1_16(static_cast<short>(m));
+    const std::uint16_t counter = row.counter;
+    struct values {
+        reg out, samples;
+    };
+    auto compute = [&](const std::uint16_t* entries, const std::uint16_t* q, const paper_cell*)
+        __attribute__((always_inline)) {
+        const reg entry = W::load(entries);
+        const reg sample = W::load(q);
+        const reg u = W::high_product(W::spread_alpha(sample), mix_m);
+        const reg toward_paint = mix_words<W>(W::flip(entry), paint, supplement_low, supplement_high);
+        const reg weight = W::sub16(full, u);
+        const reg mixed = W::flip(
+            mix_words<W>(toward_paint, W::flip(sample), W::unpack_low(weight, u), W::unpack_high(weight, u)));
+        return values{W::colour_of(entry, mixed), W::taken(sample, counter)};
+    };
+    auto put = [&](std::uint16_t* entries, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
+        W::store(entries, v.out);
+        W::store(q, v.samples);
+    };
+    entry_rounds<W>(row, compute, put);
 }
 
 template <typename L>

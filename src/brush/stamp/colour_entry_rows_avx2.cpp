@@ -1,6 +1,7 @@
 // The AVX2 forms of colour_entry_rows.h (colour_entry_lanes.h): four
-// entries a round, two to a register; a row's last few in a round laid over the
-// one before.
+// entries a round, the sampling's two to a register, the refill's all four
+// in one of 16-bit values; a row's last few in a round laid over the one
+// before.
 #include <immintrin.h>
 
 #include "platform/core/cpu_target.h"
@@ -76,11 +77,31 @@ struct entry_lanes_avx2 {
         constexpr std::uint32_t alpha_bytes = 0xC0C0C0C0u;
         return (static_cast<std::uint32_t>(_mm256_movemask_epi8(same)) & alpha_bytes) != alpha_bytes;
     }
-    static reg load_samples(const std::uint16_t* q) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)); }
-    static void store_taken(std::uint16_t* q, reg samples, std::uint16_t counter)
+};
+
+// A round of four entries as sixteen 16-bit values in one register
+// (replenish_entries_words).
+struct entry_words_avx2 {
+    static constexpr int entries = 4;
+    using reg = __m256i;
+
+    static reg load(const std::uint16_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    static void store(std::uint16_t* p, reg v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    static reg set1_16(short v) { return _mm256_set1_epi16(v); }
+    static reg paint(short b, short g, short r) { return _mm256_setr_epi16(b, g, r, 0, b, g, r, 0, b, g, r, 0, b, g, r, 0); }
+    static reg flip(reg v) { return _mm256_xor_si256(v, _mm256_set1_epi16(short(0x8000))); }
+    static reg unpack_low(reg a, reg b) { return _mm256_unpacklo_epi16(a, b); }
+    static reg unpack_high(reg a, reg b) { return _mm256_unpackhi_epi16(a, b); }
+    static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
+    static reg sar8(reg a) { return _mm256_srai_epi32(a, 8); }
+    static reg pack(reg a, reg b) { return _mm256_packs_epi32(a, b); }
+    static reg sub16(reg a, reg b) { return _mm256_sub_epi16(a, b); }
+    static reg high_product(reg a, reg b) { return _mm256_mulhi_epu16(a, b); }
+    static reg spread_alpha(reg v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
+    static reg colour_of(reg keep, reg v) { return _mm256_blend_epi16(keep, v, 0x77); }
+    static reg taken(reg samples, std::uint16_t counter)
     {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
-                            _mm256_blend_epi16(samples, _mm256_set1_epi16(static_cast<short>(counter)), 0x88));
+        return _mm256_blend_epi16(samples, _mm256_set1_epi16(static_cast<short>(counter)), 0x88);
     }
 };
 
@@ -93,7 +114,7 @@ void sample_entries_avx2(const colour_entry_row& row, std::uint32_t a, std::uint
 
 void replenish_entries_avx2(const colour_entry_row& row, std::uint32_t m, std::uint32_t e)
 {
-    replenish_entries_lanes<entry_lanes_avx2>(row, m, e);
+    replenish_entries_words<entry_words_avx2>(row, m, e);
 }
 
 }  // namespace paint

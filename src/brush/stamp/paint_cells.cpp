@@ -11,25 +11,27 @@ std::uint16_t lerp16(std::uint32_t a, std::uint32_t b, std::uint32_t k)
     return static_cast<std::uint16_t>((a * (256 - k) + b * k) >> 8);
 }
 
-// lerp16 of a cell's four values at once (the low four words): each
-// product is put together from its low and high 16 bits, the sum stays
-// below 2^24 for weights up to 256, and its value after the shift (at most
-// 65535) goes back to a word through the signed pack, moved by 32768.
+// lerp16 of a cell's four values at once (the low four words), on values
+// moved down by 32768 into the signed 16-bit range: a (256 - k) + b k then
+// is one multiply-add of the interleaved values, and as 32768 x 256 is a
+// whole number of 256ths, shifting the moved sum down arithmetically gives
+// the moved result exactly, which packs back to words unchanged. Each step
+// of a chain waits on the one before, so the step's length is what a dab
+// waits: unpack, multiply-add, shift and pack, where products put together
+// from their low and high halves took three more.
 struct cell_mix {
-    __m128i k, keep;
+    __m128i weights;  // 256 - k and k in each pair of words
 
-    explicit cell_mix(std::uint32_t weight)
-        : k(_mm_set1_epi16(static_cast<short>(weight))), keep(_mm_set1_epi16(static_cast<short>(256 - weight)))
-    {
-    }
+    explicit cell_mix(std::uint32_t k) : weights(_mm_set1_epi32(static_cast<int>((256 - k) | k << 16))) {}
     __m128i operator()(__m128i a, __m128i b) const
     {
-        const __m128i pa = _mm_unpacklo_epi16(_mm_mullo_epi16(a, keep), _mm_mulhi_epu16(a, keep));
-        const __m128i pb = _mm_unpacklo_epi16(_mm_mullo_epi16(b, k), _mm_mulhi_epu16(b, k));
-        const __m128i v = _mm_sub_epi32(_mm_srli_epi32(_mm_add_epi32(pa, pb), 8), _mm_set1_epi32(32768));
-        return _mm_xor_si128(_mm_packs_epi32(v, v), _mm_set1_epi16(static_cast<short>(0x8000)));
+        const __m128i sum = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(a, b), weights), 8);
+        return _mm_packs_epi32(sum, sum);
     }
 };
+
+// A value's move into the signed range and back: its top bit flipped.
+__m128i moved(__m128i v) { return _mm_xor_si128(v, _mm_set1_epi16(static_cast<short>(0x8000))); }
 
 __m128i load_cell(const std::uint16_t (&cell)[4]) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cell)); }
 
@@ -74,20 +76,20 @@ void mix_paint_cells(std::uint16_t (&cells)[8][4], const std::uint32_t (&refill)
         return;
     }
     const cell_mix refilling(s);
-    __m128i v = refilling(load_cell(cells[7]), cell_of(refill));
-    store_cell(cells[7], v);
+    __m128i v = refilling(moved(load_cell(cells[7])), moved(cell_of(refill)));
+    store_cell(cells[7], moved(v));
     for (int n = 6; n >= 0; --n) {
-        v = refilling(load_cell(cells[n]), v);
-        store_cell(cells[n], v);
+        v = refilling(moved(load_cell(cells[n])), v);
+        store_cell(cells[n], moved(v));
     }
     for (int k = 0; k < 3; ++k)
         out[k] = cells[0][k];
     const cell_mix picking(wgt);
-    v = picking(v, cell_of(pick));
-    store_cell(cells[0], v);
+    v = picking(v, moved(cell_of(pick)));
+    store_cell(cells[0], moved(v));
     for (int n = 1; n < 8; ++n) {
-        v = picking(load_cell(cells[n]), v);
-        store_cell(cells[n], v);
+        v = picking(moved(load_cell(cells[n])), v);
+        store_cell(cells[n], moved(v));
     }
 }
 

@@ -421,7 +421,7 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
     if (memorable && column_sums.shrink(*r, h, t0, u0, len, path, *result)) {
         // A small tip of a stroke, from the column sums kept for its
         // horizontal offset: the same sums as below.
-    } else if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, vertical.row(0), *result)) {
+    } else if (path == dab_path::avx512 && shrink_small_tip_avx512(*r, h, t0, u0, len, *result)) {
         // The small tips of a stroke of small dabs, the same sums as below.
     } else if (path == dab_path::avx2 && (shrink_tiny_tip_avx2(*r, h, t0, u0, len, *result) ||
                                           shrink_small_tip_avx2(*r, h, t0, u0, len, *result))) {
@@ -587,25 +587,6 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
     if (memorable && finished.recall(key, *result))
         return result;
 
-    // Samples fall inside the input (or on its border) while 0 <= s < (n + 1)
-    // in both axes. Each row's run of such samples is found first, widened by
-    // a pixel for rounding, and only that run is sampled with the exact test;
-    // a quarter-turned tip leaves about half of each row empty.
-    const std::int64_t limit = static_cast<std::int64_t>(n + 1) << 16;
-    const auto narrow = [](std::int64_t start, std::int64_t step, std::int64_t end, double& lo, double& hi) {
-        if (step == 0) {
-            if (start < 0 || start >= end) {
-                lo = 1;
-                hi = 0;
-            }
-            return;
-        }
-        double a = static_cast<double>(-start) / static_cast<double>(step);
-        double b = static_cast<double>(end - start) / static_cast<double>(step);
-        lo = std::max(lo, std::min(a, b));
-        hi = std::min(hi, std::max(a, b));
-    };
-
     // A cached tip's cells stay as they are until clear_cache, so its
     // neighbour entries serve every turn of it; a caller's override may
     // change between requests and is read directly.
@@ -623,24 +604,10 @@ BrushBitmap* BrushBitmap_factory::get_rotated_tip(double x, double fx, double fy
             cells = &entries;
     }
 
-    for (int j = 0; j < w; ++j) {
-        std::uint16_t* out = result->row(j);
-        const std::int64_t row_x = s0x + j * vx;
-        const std::int64_t row_y = s0y + j * vy;
-        double lo = 0;
-        double hi = w;
-        narrow(row_x, ux, limit, lo, hi);
-        narrow(row_y, uy, limit, lo, hi);
-        int first = lo > hi ? w : std::max(0, static_cast<int>(std::floor(lo)) - 1);
-        int last = lo > hi ? w : std::min(w, static_cast<int>(std::ceil(hi)) + 2);
-        std::fill(out, out + first, std::uint16_t(0));
-        if (cells)
-            rotate_tip_row(out + first, *s, *cells, last - first, row_x + first * ux, row_y + first * uy, ux, uy);
-        else
-            rotate_tip_row(out + first, *s, last - first, row_x + first * ux, row_y + first * uy, ux, uy);
-        if (last < w)
-            std::fill(out + last, out + w, std::uint16_t(0));
-    }
+    // Only each row's run of samples inside the input (or on its border) is
+    // sampled (tip_row_runs); a quarter-turned tip leaves about half of each
+    // row empty.
+    rotate_tip_rows(*result, w, *s, cells, tip_turn{s0x, s0y, ux, uy, vx, vy});
     if (memorable)
         finished.remember(key, *result);
     return result;

@@ -1,5 +1,6 @@
 #include "brush/tip/tip_rotation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,6 +31,55 @@ void rotate_tip_row(std::uint16_t* out, const BrushBitmap& source, const tip_nei
         rotate_tip_row_avx2(out, source, cells, count, sx, sy, ux, uy);
     else
         rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_rows(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                     const tip_turn& turn)
+{
+    const dab_path path = current_dab_path();
+    if (path >= dab_path::avx512)
+        rotate_tip_rows_avx512(out, w, source, cells, turn);
+    else if (path == dab_path::avx2)
+        rotate_tip_rows_avx2(out, w, source, cells, turn);
+    else
+        rotate_tip_rows_scalar(out, w, source, turn);
+}
+
+void rotate_tip_rows_scalar(BrushBitmap& out, int w, const BrushBitmap& source, const tip_turn& turn)
+{
+    const tip_row_runs runs(turn, source.size, w);
+    for (int j = 0; j < w; ++j) {
+        std::uint16_t* row = out.row(j);
+        int first = 0, last = 0;
+        runs.run(j, first, last);
+        std::fill(row, row + first, std::uint16_t(0));
+        rotate_tip_row_scalar(row + first, source, last - first, turn.sx + j * turn.vx + first * turn.ux,
+                              turn.sy + j * turn.vy + first * turn.uy, turn.ux, turn.uy);
+        std::fill(row + last, row + w, std::uint16_t(0));
+    }
+}
+
+tip_row_runs::axis tip_row_runs::make_axis(std::int64_t start, std::int64_t u, std::int64_t v, std::int64_t limit)
+{
+    axis a;
+    a.start = start;
+    a.row_step = v;
+    a.limit = limit;
+    a.flat = u == 0;
+    if (!a.flat) {
+        const auto step = static_cast<double>(u);
+        a.from = static_cast<double>(-start) / step;
+        a.to = static_cast<double>(limit - start) / step;
+        a.slope = static_cast<double>(-v) / step;
+    }
+    return a;
+}
+
+tip_row_runs::tip_row_runs(const tip_turn& turn, int n, int w_) : w(w_)
+{
+    const std::int64_t limit = static_cast<std::int64_t>(n + 1) << 16;
+    x = make_axis(turn.sx, turn.ux, turn.vx, limit);
+    y = make_axis(turn.sy, turn.uy, turn.vy, limit);
 }
 
 bool tip_neighbours::make(const BrushBitmap& source)

@@ -55,6 +55,17 @@ struct tip_lanes_avx2 {
     {
         return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(origin), at, m, 4);
     }
+    static reg max_u(reg a, reg b) { return _mm256_max_epu32(a, b); }
+    static mask at_most(reg a, reg n) { return _mm256_cmpeq_epi32(_mm256_max_epu32(a, n), n); }
+    static reg bytes(std::uint32_t pattern)
+    {
+        // The byte numbers within each 128-bit half, where the shuffle picks.
+        return add(set1(int(pattern)), _mm256_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404,
+                                                         0x08080808, 0x0C0C0C0C));
+    }
+    static reg shuffle(reg v, reg s) { return _mm256_shuffle_epi8(v, s); }
+    static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
+    static reg xor_(reg a, reg b) { return _mm256_xor_si256(a, b); }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -80,6 +91,12 @@ void rotate_tip_row_avx2(std::uint16_t* out, const BrushBitmap& source, const ti
                          std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
     rotate_tip_lanes<tip_lanes_avx2>(out, source, cells, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_rows_avx2(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                          const tip_turn& turn)
+{
+    rotate_tip_rows_lanes<tip_lanes_avx2>(out, w, source, cells, turn);
 }
 
 }  // namespace paint

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_rotation.h"
@@ -55,6 +54,20 @@ struct tip_lanes_avx512 {
     {
         return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), m, at, origin, 4);
     }
+    static reg max_u(reg a, reg b) { return _mm512_max_epu32(a, b); }
+    static mask at_most(reg a, reg n) { return _mm512_cmple_epu32_mask(a, n); }
+    static reg bytes(std::uint32_t pattern)
+    {
+        // The byte numbers within each 128-bit quarter, where the shuffle
+        // picks.
+        const reg within = _mm512_setr_epi32(0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404, 0x08080808,
+                                             0x0C0C0C0C, 0, 0x04040404, 0x08080808, 0x0C0C0C0C, 0, 0x04040404,
+                                             0x08080808, 0x0C0C0C0C);
+        return add(set1(int(pattern)), within);
+    }
+    static reg shuffle(reg v, reg s) { return _mm512_shuffle_epi8(v, s); }
+    static reg madd(reg a, reg b) { return _mm512_madd_epi16(a, b); }
+    static reg xor_(reg a, reg b) { return _mm512_xor_si512(a, b); }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         const __m256i words = _mm512_cvtepi32_epi16(v);
@@ -62,9 +75,7 @@ struct tip_lanes_avx512 {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
             return;
         }
-        alignas(32) std::uint16_t last[lanes];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(last), words);
-        std::memcpy(out, last, sizeof(std::uint16_t) * std::size_t(k));
+        _mm512_mask_storeu_epi16(out, __mmask32((1u << k) - 1), _mm512_castsi256_si512(words));
     }
 };
 
@@ -80,6 +91,12 @@ void rotate_tip_row_avx512(std::uint16_t* out, const BrushBitmap& source, const 
                            std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
     rotate_tip_lanes<tip_lanes_avx512>(out, source, cells, count, sx, sy, ux, uy);
+}
+
+void rotate_tip_rows_avx512(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                            const tip_turn& turn)
+{
+    rotate_tip_rows_lanes<tip_lanes_avx512>(out, w, source, cells, turn);
 }
 
 }  // namespace paint

@@ -24,6 +24,19 @@
 //                              origin, in the lanes of m (0 elsewhere)
 //   store_words(out, v, k)     the low 16 bits of the first k lanes of v
 //                              (each at most 0xFFFF) to out
+//   max_u(a, b)                the unsigned maximum of each lane
+//   at_most(a, n)              the lanes where a <= n, unsigned
+//   bytes(pattern)             a shuffle picking each lane's bytes by
+//                              pattern's (the lane's byte number, or 0x80
+//                              for a zero), low byte first
+//   shuffle(v, s)              v's bytes picked so
+//   madd(a, b)                 each lane's two 16-bit products added
+//   xor_                       bitwise exclusive or
+//
+// The whole tip's rows (rotate_tip_rows) go through the same steps; there a
+// row's last step stores a whole register where the row has room for it
+// (the lanes past the row's run are 0, as the pixels there are), and the
+// pixels outside the runs are cleared with whole registers too.
 #pragma once
 
 #include <algorithm>
@@ -38,7 +51,7 @@ namespace {
 
 // True when every point of the row fits a 32-bit lane. The points lie on a
 // line, so the row's two ends bound them; lanes past the row's end may wrap,
-// but they are neither read nor stored.
+// but they are not read, and where they are stored they hold 0.
 bool row_fits_32_bits(int count, std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
     const std::int64_t last = std::max(0, count - 1);
@@ -49,9 +62,12 @@ bool row_fits_32_bits(int count, std::int64_t sx, std::int64_t sy, std::int64_t 
 // The row's steps of lanes pixels: mix(cx, cy, in, fx, gx, fy, gy) gives
 // the bilinear sum of the lanes in (0 elsewhere) for the cells (cx, cy) and
 // the fractions fx, fy (gx = 255 - fx, gy = 255 - fy).
+// room (at least count) is how many pixels from out may be written: lanes
+// past count give 0 and go out with a whole register where there is room.
 template <typename L, typename Mix>
-void rotate_tip_steps(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
-                      std::int64_t ux, std::int64_t uy, Mix mix)
+[[gnu::always_inline]] inline void rotate_tip_steps(std::uint16_t* out, const BrushBitmap& source, int count,
+                                                    int room, std::int64_t sx, std::int64_t sy, std::int64_t ux,
+                                                    std::int64_t uy, Mix mix)
 {
     using reg = typename L::reg;
     using mask = typename L::mask;
@@ -78,54 +94,155 @@ void rotate_tip_steps(std::uint16_t* out, const BrushBitmap& source, int count, 
         const reg fy = L::and_(L::template sar<8>(y), byte);
         const reg v = mix(cx, cy, in, fx, L::sub(byte, fx), fy, L::sub(byte, fy));
         // A point outside reads four zeros and gives 0.
-        L::store_words(out + i, L::and_(L::template shr<16>(v), byte), std::min(left, lanes));
+        L::store_words(out + i, L::and_(L::template shr<16>(v), byte), room - i >= lanes ? lanes : left);
     }
+}
+
+// The bilinear mix from the source's own cells: two 32-bit reads a point.
+template <typename L>
+auto source_mix(const BrushBitmap& source)
+{
+    using reg = typename L::reg;
+    using mask = typename L::mask;
+    const reg stride = L::set1(source.stride), low_word = L::set1(0xFFFF);
+    const std::uint16_t* origin = source.row(0);
+    return [=](reg cx, reg cy, mask in, reg fx, reg gx, reg fy, reg gy) __attribute__((always_inline)) {
+        // Cells outside the source are not read, so their rows may be taken
+        // as 32-bit.
+        const reg at = L::add(L::mullo(cy, stride), cx);
+        const reg top = L::gather(origin, at, in);
+        const reg bottom = L::gather(origin, L::add(at, stride), in);
+        // The four products of the one-by-one path, grouped by row: the
+        // same sum modulo 2^32.
+        const reg upper = L::add(L::mullo(gx, L::and_(top, low_word)), L::mullo(fx, L::template shr<16>(top)));
+        const reg lower = L::add(L::mullo(gx, L::and_(bottom, low_word)), L::mullo(fx, L::template shr<16>(bottom)));
+        return L::add(L::mullo(gy, upper), L::mullo(fy, lower));
+    };
 }
 
 template <typename L>
 void rotate_tip_lanes(std::uint16_t* out, const BrushBitmap& source, int count, std::int64_t sx, std::int64_t sy,
                       std::int64_t ux, std::int64_t uy)
 {
-    using reg = typename L::reg;
-    using mask = typename L::mask;
-    const reg stride = L::set1(source.stride), low_word = L::set1(0xFFFF);
-    const std::uint16_t* origin = source.row(0);
-    rotate_tip_steps<L>(out, source, count, sx, sy, ux, uy,
-                        [&](reg cx, reg cy, mask in, reg fx, reg gx, reg fy, reg gy) {
-                            // Cells outside the source are not read, so their
-                            // rows may be taken as 32-bit.
-                            const reg at = L::add(L::mullo(cy, stride), cx);
-                            const reg top = L::gather(origin, at, in);
-                            const reg bottom = L::gather(origin, L::add(at, stride), in);
-                            // The four products of the one-by-one path,
-                            // grouped by row: the same sum modulo 2^32.
-                            const reg upper = L::add(L::mullo(gx, L::and_(top, low_word)),
-                                                     L::mullo(fx, L::template shr<16>(top)));
-                            const reg lower = L::add(L::mullo(gx, L::and_(bottom, low_word)),
-                                                     L::mullo(fx, L::template shr<16>(bottom)));
-                            return L::add(L::mullo(gy, upper), L::mullo(fy, lower));
-                        });
+    rotate_tip_steps<L>(out, source, count, count, sx, sy, ux, uy, source_mix<L>(source));
 }
 
-// The same from the tip's neighbour entries: one read a pixel gives its four
-// cells as bytes.
+// The steps from the tip's neighbour entries (made from source), as
+// rotate_tip_steps takes them: one read a point gives its four cells as
+// bytes. Each lane's point (x, y) lies in the source or its border while
+// 0 <= x >> 16 <= n in both axes, one unsigned comparison of the larger;
+// entry (x >> 16 - 1, y >> 16 - 1) is then the one at (x >> 16, y >> 16)
+// from the entries' start. The bytes a, b (upper row) and c, d (lower) mix
+// by rows first, two 16-bit products added each: gy a + fy c and
+// gy b + fy d, then gx and fx weigh those; every sum is exact (below
+// 255^3), so it is the one-by-one path's value, whose high half it gives.
+template <typename L>
+[[gnu::always_inline]] inline void rotate_entries_steps(std::uint16_t* out, const BrushBitmap& source,
+                                                        const tip_neighbours& cells, int count, int room,
+                                                        std::int64_t sx, std::int64_t sy, std::int64_t ux,
+                                                        std::int64_t uy)
+{
+    using reg = typename L::reg;
+    using mask = typename L::mask;
+    constexpr int lanes = L::lanes;
+    if (count <= 0)
+        return;
+    if (!row_fits_32_bits(count, sx, sy, ux, uy)) {
+        rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
+        return;
+    }
+    const reg lane = L::lane_index();
+    reg x = L::add(L::set1(std::int32_t(sx)), L::mullo(lane, L::set1(std::int32_t(ux))));
+    reg y = L::add(L::set1(std::int32_t(sy)), L::mullo(lane, L::set1(std::int32_t(uy))));
+    const reg x_step = L::set1(std::int32_t(ux * lanes)), y_step = L::set1(std::int32_t(uy * lanes));
+    const reg n = L::set1(cells.size), stride = L::set1(cells.stride), byte = L::set1(255);
+    // Bytes by number: a, c and b, d as 16-bit pairs; a coordinate's
+    // fraction byte (its second) alone and twice.
+    const reg upper_left_lower = L::bytes(0x80028000u), upper_right_lower = L::bytes(0x80038001u);
+    const reg fraction = L::bytes(0x80808001u), fraction_twice = L::bytes(0x80018001u);
+    const std::uint32_t* first_entry = cells.entries.data();
+    for (int i = 0; i < count; i += lanes, x = L::add(x, x_step), y = L::add(y, y_step)) {
+        const reg ax = L::template sar<16>(x);
+        const reg ay = L::template sar<16>(y);
+        const int left = count - i;
+        mask in = L::at_most(L::max_u(ax, ay), n);
+        if (left < lanes)
+            in = L::first(in, left);
+        const reg four = L::gather_entries(first_entry, L::add(L::mullo(ay, stride), ax), in);
+        // gy and fy (gy = 255 - fy, the same as 255 ^ fy) as a 16-bit pair.
+        const reg down = L::xor_(L::shuffle(y, fraction_twice), byte);
+        const reg lefts = L::madd(L::shuffle(four, upper_left_lower), down);
+        const reg rights = L::madd(L::shuffle(four, upper_right_lower), down);
+        const reg fx = L::shuffle(x, fraction);
+        const reg v = L::add(L::mullo(L::xor_(fx, byte), lefts), L::mullo(fx, rights));
+        // A point outside reads four zeros and gives 0.
+        L::store_words(out + i, L::template shr<16>(v), room - i >= lanes ? lanes : left);
+    }
+}
+
 template <typename L>
 void rotate_tip_lanes(std::uint16_t* out, const BrushBitmap& source, const tip_neighbours& cells, int count,
                       std::int64_t sx, std::int64_t sy, std::int64_t ux, std::int64_t uy)
 {
-    using reg = typename L::reg;
-    using mask = typename L::mask;
-    const reg stride = L::set1(cells.stride), byte = L::set1(255);
-    const std::uint32_t* origin = cells.origin();
-    rotate_tip_steps<L>(out, source, count, sx, sy, ux, uy,
-                        [&](reg cx, reg cy, mask in, reg fx, reg gx, reg fy, reg gy) {
-                            const reg four = L::gather_entries(origin, L::add(L::mullo(cy, stride), cx), in);
-                            const reg upper = L::add(L::mullo(gx, L::and_(four, byte)),
-                                                     L::mullo(fx, L::and_(L::template shr<8>(four), byte)));
-                            const reg lower = L::add(L::mullo(gx, L::and_(L::template shr<16>(four), byte)),
-                                                     L::mullo(fx, L::template shr<24>(four)));
-                            return L::add(L::mullo(gy, upper), L::mullo(fy, lower));
-                        });
+    rotate_entries_steps<L>(out, source, cells, count, count, sx, sy, ux, uy);
+}
+
+// Zeros over pixels [from, to) of a row of w pixels (w at least lanes) in
+// whole registers, the last one moved back to end at the row's end where it
+// would pass it: it may clear pixels before from as well.
+template <typename L>
+[[gnu::always_inline]] inline void clear_pixels(std::uint16_t* row, int from, int to, int w)
+{
+    const typename L::reg zero = L::set1(0);
+    for (int i = from; i < to; i += L::lanes)
+        L::store_words(row + std::min(i, w - L::lanes), zero, L::lanes);
+}
+
+// steps(out, count, room, sx, sy) makes a row's run as rotate_tip_steps.
+template <typename L, typename Steps>
+void rotate_rows_with(BrushBitmap& out, int w, const BrushBitmap& source, const tip_turn& turn, Steps steps)
+{
+    const tip_row_runs runs(turn, source.size, w);
+    for (int j = 0; j < w; ++j) {
+        std::uint16_t* row = out.row(j);
+        int first = 0, last = 0;
+        runs.run(j, first, last);
+        const std::int64_t sx = turn.sx + j * turn.vx + first * turn.ux;
+        const std::int64_t sy = turn.sy + j * turn.vy + first * turn.uy;
+        if (w < L::lanes) {
+            std::fill(row, row + first, std::uint16_t(0));
+            std::fill(row + last, row + w, std::uint16_t(0));
+            steps(row + first, last - first, last - first, sx, sy);
+            continue;
+        }
+        // The clears first: their registers may reach into the run, which
+        // the steps then write over; the steps' whole registers past the
+        // run are zeros.
+        clear_pixels<L>(row, 0, first, w);
+        clear_pixels<L>(row, last, w, w);
+        steps(row + first, last - first, w - first, sx, sy);
+    }
+}
+
+template <typename L>
+void rotate_tip_rows_lanes(BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours* cells,
+                           const tip_turn& turn)
+{
+    const std::int64_t ux = turn.ux, uy = turn.uy;
+    if (cells) {
+        rotate_rows_with<L>(out, w, source, turn,
+                            [&](std::uint16_t* row, int count, int room, std::int64_t sx, std::int64_t sy)
+                                __attribute__((always_inline)) {
+                                    rotate_entries_steps<L>(row, source, *cells, count, room, sx, sy, ux, uy);
+                                });
+    } else {
+        const auto mix = source_mix<L>(source);
+        rotate_rows_with<L>(out, w, source, turn,
+                            [&](std::uint16_t* row, int count, int room, std::int64_t sx, std::int64_t sy)
+                                __attribute__((always_inline)) {
+                                    rotate_tip_steps<L>(row, source, count, room, sx, sy, ux, uy, mix);
+                                });
+    }
 }
 
 }  // namespace

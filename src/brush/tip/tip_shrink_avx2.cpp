@@ -266,6 +266,62 @@ bool shrink_small_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
     return true;
 }
 
+namespace {
+
+// Each output row of a larger shrink from its sums (width a row in
+// scratch), eight output columns a block, from a window of sixteen input
+// columns (read no further than the input's n): block by block, the
+// block's Taps indices, their choice of the window's half and weights held
+// in registers over all its rows. (Row by row, every block read its taps
+// again at each row.)
+template <int Taps>
+void finish_blocks(const wide_shrink_blocks<8>& blocks, int n, int len, const unsigned int* scratch, int width,
+                   BrushBitmap& output)
+{
+    const __m256i column = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    for (int b = 0; b < blocks.blocks; ++b) {
+        __m256i index[Taps], second[Taps], weight[Taps];
+#pragma GCC unroll 4
+        for (int i = 0; i < Taps; ++i) {
+            index[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks.index[b][i]));
+            second[i] = _mm256_cmpgt_epi32(index[i], _mm256_set1_epi32(7));
+            weight[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks.weight[b][i]));
+        }
+        const __m256i inside = _mm256_set1_epi32(n - blocks.lo[b]);
+        const __m256i window_low = _mm256_cmpgt_epi32(inside, column);
+        const __m256i window_high = _mm256_cmpgt_epi32(inside, _mm256_add_epi32(column, _mm256_set1_epi32(8)));
+        const int columns = len - 8 * b;
+        const unsigned int* line = scratch + blocks.lo[b];
+        for (int k = 0; k < len; ++k, line += width) {
+            const auto* window = reinterpret_cast<const int*>(line);
+            const __m256i low = _mm256_maskload_epi32(window, window_low);
+            const __m256i high = _mm256_maskload_epi32(window + 8, window_high);
+            __m256i total = _mm256_setzero_si256();
+#pragma GCC unroll 4
+            for (int i = 0; i < Taps; ++i) {
+                const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, index[i]),
+                                                          _mm256_permutevar8x32_epi32(high, index[i]), second[i]);
+                total = _mm256_add_epi32(total, _mm256_mullo_epi32(picked, weight[i]));
+            }
+            // The high halves as eight 16-bit values (below 2^16, so the
+            // unsigned pack keeps them).
+            const __m256i values = _mm256_srli_epi32(total, 16);
+            const __m128i packed =
+                _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
+            std::uint16_t* out = output.row(k) + 8 * b;
+            if (columns >= 8) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
+            } else {
+                alignas(16) std::uint16_t kept[8];
+                _mm_store_si128(reinterpret_cast<__m128i*>(kept), packed);
+                std::memcpy(out, kept, sizeof(std::uint16_t) * static_cast<std::size_t>(columns));
+            }
+        }
+    }
+}
+
+}  // namespace
+
 bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
                            unsigned int* scratch, std::size_t scratch_values, BrushBitmap& output)
 {
@@ -278,10 +334,18 @@ bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
         return false;
 
     // The input rows into the output rows: rows 0 .. len of width sums each.
-    const int rows = len + 1;
-    for (int v = 0; v < rows * width; v += 8)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch + v), _mm256_setzero_si256());
+    // The input rows come in order, so an output row is met first by the
+    // input row that starts in it or by the one before that reaches into
+    // it: that one's products are stored, the later ones added, and only
+    // the rows no input row reaches are cleared (a cleared scratch was a
+    // fifth of the shrink's instructions).
     const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
+    int ready = 0;  // rows 0 .. ready - 1 hold sums
+    const auto clear_rows_to = [&](int end) {
+        for (; ready < end; ++ready)
+            for (int v = 0; v < width; v += 8)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums(ready) + v), _mm256_setzero_si256());
+    };
     const int chunks = width / 8;
     const int rest = n - 8 * (chunks - 1);
     const __m256i column = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -289,9 +353,44 @@ bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
     // the tip's border, which the mask of its columns then drops.
     const __m128i last_pairs = _mm_cmpgt_epi32(_mm_set1_epi32((rest + 1) / 2), _mm_setr_epi32(0, 1, 2, 3));
     const __m256i last_columns = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), column);
+    // The products into a row: added to its sums, or stored as its first.
     const auto add = [](unsigned int* at, __m256i values, __m256i w) {
         auto* v = reinterpret_cast<__m256i*>(at);
         _mm256_storeu_si256(v, _mm256_add_epi32(_mm256_loadu_si256(v), _mm256_mullo_epi32(values, w)));
+    };
+    const auto put = [](unsigned int* at, __m256i values, __m256i w) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), _mm256_mullo_epi32(values, w));
+    };
+    const auto into_row = [&](unsigned int* into, __m256i here, __m256i beyond, bool first_here, bool two,
+                              bool first_beyond, const std::uint16_t* pixels) __attribute__((always_inline)) {
+        for (int c = 0; c + 1 < chunks; ++c) {
+            const __m256i values =
+                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)));
+            if (first_here)
+                put(into + 8 * c, values, here);
+            else
+                add(into + 8 * c, values, here);
+            if (two) {
+                if (first_beyond)
+                    put(into + 8 * c + width, values, beyond);
+                else
+                    add(into + 8 * c + width, values, beyond);
+            }
+        }
+        const int c = chunks - 1;
+        const __m256i values = _mm256_and_si256(
+            _mm256_cvtepu16_epi32(_mm_maskload_epi32(reinterpret_cast<const int*>(pixels + 8 * c), last_pairs)),
+            last_columns);
+        if (first_here)
+            put(into + 8 * c, values, here);
+        else
+            add(into + 8 * c, values, here);
+        if (two) {
+            if (first_beyond)
+                put(into + 8 * c + width, values, beyond);
+            else
+                add(into + 8 * c + width, values, beyond);
+        }
     };
     std::uint32_t u = u0;
     for (int m = 0; m < n; ++m, u += h) {
@@ -301,62 +400,30 @@ bool shrink_large_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
         const __m256i here = _mm256_set1_epi32(static_cast<int>(weight_here(f, h)));
         const __m256i beyond = _mm256_set1_epi32(static_cast<int>(weight_next(f, h)));
         const bool two = weight_next(f, h) != 0;
+        clear_rows_to(k);
+        const bool first_here = k == ready;
+        const bool first_beyond = two && k + 1 >= ready;
         unsigned int* into = sums(k);
-        for (int c = 0; c + 1 < chunks; ++c) {
-            const __m256i values =
-                _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)));
-            add(into + 8 * c, values, here);
-            if (two)
-                add(into + 8 * c + width, values, beyond);
-        }
-        const int c = chunks - 1;
-        const __m256i values = _mm256_and_si256(
-            _mm256_cvtepu16_epi32(_mm_maskload_epi32(reinterpret_cast<const int*>(pixels + 8 * c), last_pairs)),
-            last_columns);
-        add(into + 8 * c, values, here);
-        if (two)
-            add(into + 8 * c + width, values, beyond);
+        // Each of the few cases with its own loop: the choice made once a
+        // row.
+        if (first_here && first_beyond)
+            into_row(into, here, beyond, true, true, true, pixels);
+        else if (first_here)
+            into_row(into, here, beyond, true, two, false, pixels);
+        else if (first_beyond)
+            into_row(into, here, beyond, false, true, true, pixels);
+        else
+            into_row(into, here, beyond, false, two, false, pixels);
+        ready = std::max(ready, k + (two ? 2 : 1));
     }
+    // The rows the horizontal pass reads that no input row reached.
+    clear_rows_to(len);
 
-    // Each output row from its sums, eight output columns a block, from a
-    // window of sixteen input columns (read no further than the row).
-    __m256i window_low[wide_shrink_blocks<8>::most_blocks];
-    __m256i window_high[wide_shrink_blocks<8>::most_blocks];
-    for (int b = 0; b < blocks.blocks; ++b) {
-        const __m256i inside = _mm256_set1_epi32(n - blocks.lo[b]);
-        window_low[b] = _mm256_cmpgt_epi32(inside, column);
-        window_high[b] = _mm256_cmpgt_epi32(inside, _mm256_add_epi32(column, _mm256_set1_epi32(8)));
-    }
-    const __m256i seven = _mm256_set1_epi32(7);
-    for (int k = 0; k < len; ++k) {
-        const unsigned int* line = sums(k);
-        std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks.blocks; ++b) {
-            const auto* window = reinterpret_cast<const int*>(line + blocks.lo[b]);
-            const __m256i low = _mm256_maskload_epi32(window, window_low[b]);
-            const __m256i high = _mm256_maskload_epi32(window + 8, window_high[b]);
-            __m256i total = _mm256_setzero_si256();
-            for (int i = 0; i < blocks.taps; ++i) {
-                const __m256i from = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks.index[b][i]));
-                const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i*>(blocks.weight[b][i]));
-                const __m256i picked = _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(low, from),
-                                                          _mm256_permutevar8x32_epi32(high, from),
-                                                          _mm256_cmpgt_epi32(from, seven));
-                total = _mm256_add_epi32(total, _mm256_mullo_epi32(picked, w));
-            }
-            // The high halves as eight 16-bit values (below 2^16, so the
-            // unsigned pack keeps them).
-            const __m256i values = _mm256_srli_epi32(total, 16);
-            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
-            const int columns = len - 8 * b;
-            if (columns >= 8) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * b), packed);
-            } else {
-                alignas(16) std::uint16_t kept[8];
-                _mm_store_si128(reinterpret_cast<__m128i*>(kept), packed);
-                std::memcpy(out + 8 * b, kept, sizeof(std::uint16_t) * static_cast<std::size_t>(columns));
-            }
-        }
+    switch (blocks.taps) {
+    case 1: finish_blocks<1>(blocks, n, len, scratch, width, output); break;
+    case 2: finish_blocks<2>(blocks, n, len, scratch, width, output); break;
+    case 3: finish_blocks<3>(blocks, n, len, scratch, width, output); break;
+    default: finish_blocks<4>(blocks, n, len, scratch, width, output); break;
     }
     return true;
 }

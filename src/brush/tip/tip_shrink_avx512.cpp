@@ -45,7 +45,7 @@ inline void finish_sixteen(__m512i low, __m512i high, const std::uint32_t* index
 }  // namespace
 
 bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
-                             unsigned int* scratch, BrushBitmap& output)
+                             BrushBitmap& output)
 {
     const int n = input.size;
     if (n <= 0 || n > small_tip_limit || len <= 0 || len > small_tip_limit || h > 256)
@@ -53,42 +53,46 @@ bool shrink_small_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     shrink_taps<small_tip_limit> taps;
     taps.make(n, h, t0, len);
 
-    // The input rows into the output rows: rows 0 .. len of 32 sums each.
-    const int rows = len + 1;
-    for (int k = 0; k < rows; ++k) {
-        _mm512_storeu_si512(scratch + k * small_tip_limit, _mm512_setzero_si512());
-        _mm512_storeu_si512(scratch + k * small_tip_limit + 16, _mm512_setzero_si512());
-    }
-    const auto sums = [scratch](int k) { return scratch + k * small_tip_limit; };
-    const __mmask32 input_columns = n >= 32 ? __mmask32(0xFFFFFFFFu) : __mmask32((1u << n) - 1);
-    const auto add_row = [](unsigned int* into, __m512i low, __m512i high, std::uint32_t w) {
-        const __m512i weight_of_row = _mm512_set1_epi32(static_cast<int>(w));
-        _mm512_storeu_si512(into, _mm512_add_epi32(_mm512_loadu_si512(into), _mm512_mullo_epi32(low, weight_of_row)));
-        _mm512_storeu_si512(into + 16,
-                            _mm512_add_epi32(_mm512_loadu_si512(into + 16), _mm512_mullo_epi32(high, weight_of_row)));
+    // The input rows are added into the output rows in order, so only the
+    // output row being summed and the one after it are open, each in two
+    // registers of sixteen sums; a row is made into its output row as soon
+    // as the inputs have passed it. (Summed in a scratch, each input row's
+    // adds went through memory, and the scratch was cleared first.)
+    const int blocks = (len + 15) / 16;
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i current_low = zero, current_high = zero, next_low = zero, next_high = zero;
+    int row = 0;
+    const auto move_on = [&]() __attribute__((always_inline)) {
+        std::uint16_t* out = output.row(row);
+        for (int b = 0; b < blocks; ++b)
+            finish_sixteen(current_low, current_high, &taps.index[0][16 * b], &taps.weight[0][16 * b],
+                           small_tip_limit, taps.count, std::min(16, len - 16 * b), out + 16 * b);
+        current_low = next_low;
+        current_high = next_high;
+        next_low = next_high = zero;
+        ++row;
     };
+    const __mmask32 input_columns = n >= 32 ? __mmask32(0xFFFFFFFFu) : __mmask32((1u << n) - 1);
     std::uint32_t u = u0;
     for (int m = 0; m < n; ++m, u += h) {
         const __m512i pixels = _mm512_maskz_loadu_epi16(input_columns, input.row(m));
         const __m512i low = _mm512_cvtepu16_epi32(_mm512_castsi512_si256(pixels));
         const __m512i high = _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(pixels, 1));
         const auto k = static_cast<int>(u >> 8);
+        while (row < k && row < len)
+            move_on();
         const std::uint32_t f = u & 255;
-        add_row(sums(k), low, high, weight_here(f, h));
-        if (weight_next(f, h) != 0)
-            add_row(sums(k + 1), low, high, weight_next(f, h));
+        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
+        current_low = _mm512_add_epi32(current_low, _mm512_mullo_epi32(low, here));
+        current_high = _mm512_add_epi32(current_high, _mm512_mullo_epi32(high, here));
+        if (weight_next(f, h) != 0) {
+            const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
+            next_low = _mm512_add_epi32(next_low, _mm512_mullo_epi32(low, beyond));
+            next_high = _mm512_add_epi32(next_high, _mm512_mullo_epi32(high, beyond));
+        }
     }
-
-    // Each output row from its sums: sixteen output columns at a time.
-    const int blocks = (len + 15) / 16;
-    for (int k = 0; k < len; ++k) {
-        const __m512i low = _mm512_loadu_si512(sums(k));
-        const __m512i high = _mm512_loadu_si512(sums(k) + 16);
-        std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks; ++b)
-            finish_sixteen(low, high, &taps.index[0][16 * b], &taps.weight[0][16 * b], small_tip_limit, taps.count,
-                           std::min(16, len - 16 * b), out + 16 * b);
-    }
+    while (row < len)
+        move_on();
     return true;
 }
 
@@ -148,6 +152,44 @@ void sum_rows16(const BrushBitmap& input, std::uint32_t h, std::uint32_t u0, int
         move_on();
 }
 
+// Each output row of a larger shrink from its sums (width a row in
+// scratch), sixteen output columns a block, from a window of 32 input
+// columns (read no further than the input's n): block by block, the
+// block's Taps indices and weights held in registers over all its rows.
+// (Row by row, every block read its taps again at each row, a third of the
+// rows' instructions.)
+template <int Taps>
+void finish_blocks(const wide_shrink_blocks<16>& blocks, int n, int len, const unsigned int* scratch, int width,
+                   BrushBitmap& output)
+{
+    for (int b = 0; b < blocks.blocks; ++b) {
+        __m512i index[Taps], weight[Taps];
+#pragma GCC unroll 4
+        for (int i = 0; i < Taps; ++i) {
+            index[i] = _mm512_load_si512(blocks.index[b][i]);
+            weight[i] = _mm512_load_si512(blocks.weight[b][i]);
+        }
+        const int inside = n - blocks.lo[b];
+        const __mmask16 window_low = inside >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << inside) - 1);
+        const __mmask16 window_high =
+            inside >= 32 ? __mmask16(0xFFFF) : inside <= 16 ? __mmask16(0) : __mmask16((1u << (inside - 16)) - 1);
+        const int columns = std::min(16, len - 16 * b);
+        const auto written = static_cast<__mmask32>((1u << columns) - 1);
+        const unsigned int* window = scratch + blocks.lo[b];
+        for (int k = 0; k < len; ++k, window += width) {
+            const __m512i low = _mm512_maskz_loadu_epi32(window_low, window);
+            const __m512i high = _mm512_maskz_loadu_epi32(window_high, window + 16);
+            __m512i total = _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, index[0], high), weight[0]);
+#pragma GCC unroll 4
+            for (int i = 1; i < Taps; ++i)
+                total = _mm512_add_epi32(total,
+                                         _mm512_mullo_epi32(_mm512_permutex2var_epi32(low, index[i], high), weight[i]));
+            _mm512_mask_storeu_epi16(output.row(k) + 16 * b, written,
+                                     _mm512_castsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(total, 16))));
+        }
+    }
+}
+
 }  // namespace
 
 bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len,
@@ -171,26 +213,11 @@ bool shrink_large_tip_avx512(const BrushBitmap& input, std::uint32_t h, std::uin
     case 7: sum_rows16<7>(input, h, u0, len, scratch, width); break;
     default: sum_rows16<8>(input, h, u0, len, scratch, width); break;
     }
-    const auto sums = [scratch, width](int k) { return scratch + static_cast<std::ptrdiff_t>(k) * width; };
-
-    // Each output row from its sums, sixteen output columns a block, from a
-    // window of 32 input columns (read no further than the row).
-    __mmask16 window_low[wide_shrink_blocks<16>::most_blocks];
-    __mmask16 window_high[wide_shrink_blocks<16>::most_blocks];
-    for (int b = 0; b < blocks.blocks; ++b) {
-        const int inside = n - blocks.lo[b];
-        window_low[b] = inside >= 16 ? __mmask16(0xFFFF) : __mmask16((1u << inside) - 1);
-        window_high[b] = inside >= 32 ? __mmask16(0xFFFF) : inside <= 16 ? __mmask16(0) : __mmask16((1u << (inside - 16)) - 1);
-    }
-    for (int k = 0; k < len; ++k) {
-        const unsigned int* line = sums(k);
-        std::uint16_t* out = output.row(k);
-        for (int b = 0; b < blocks.blocks; ++b) {
-            const unsigned int* window = line + blocks.lo[b];
-            finish_sixteen(_mm512_maskz_loadu_epi32(window_low[b], window),
-                           _mm512_maskz_loadu_epi32(window_high[b], window + 16), blocks.index[b][0],
-                           blocks.weight[b][0], 16, blocks.taps, std::min(16, len - 16 * b), out + 16 * b);
-        }
+    switch (blocks.taps) {
+    case 1: finish_blocks<1>(blocks, n, len, scratch, width, output); break;
+    case 2: finish_blocks<2>(blocks, n, len, scratch, width, output); break;
+    case 3: finish_blocks<3>(blocks, n, len, scratch, width, output); break;
+    default: finish_blocks<4>(blocks, n, len, scratch, width, output); break;
     }
     return true;
 }

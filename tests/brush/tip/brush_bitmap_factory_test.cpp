@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -436,6 +437,119 @@ TEST(BrushBitmapFactory, RotatedTipRow_EveryPathMatchesPixelByPixel)
                 compare(source, r.count, r.sx, r.sy, r.ux, r.uy);
                 if (HasFatalFailure())
                     return;
+            }
+        }
+    }
+}
+
+// A turned tip's rows as the factory made them one by one: each row's run
+// worked out from its own start with divisions, the rest of the row cleared.
+void turned_rows_row_by_row(BrushBitmap& out, int w, const BrushBitmap& source, const tip_turn& turn)
+{
+    const std::int64_t limit = static_cast<std::int64_t>(source.size + 1) << 16;
+    const auto narrow = [](std::int64_t start, std::int64_t step, std::int64_t end, double& lo, double& hi) {
+        if (step == 0) {
+            if (start < 0 || start >= end) {
+                lo = 1;
+                hi = 0;
+            }
+            return;
+        }
+        double a = static_cast<double>(-start) / static_cast<double>(step);
+        double b = static_cast<double>(end - start) / static_cast<double>(step);
+        lo = std::max(lo, std::min(a, b));
+        hi = std::min(hi, std::max(a, b));
+    };
+    for (int j = 0; j < w; ++j) {
+        std::uint16_t* row = out.row(j);
+        const std::int64_t row_x = turn.sx + j * turn.vx;
+        const std::int64_t row_y = turn.sy + j * turn.vy;
+        double lo = 0;
+        double hi = w;
+        narrow(row_x, turn.ux, limit, lo, hi);
+        narrow(row_y, turn.uy, limit, lo, hi);
+        int first = lo > hi ? w : std::max(0, static_cast<int>(std::floor(lo)) - 1);
+        int last = lo > hi ? w : std::min(w, static_cast<int>(std::ceil(hi)) + 2);
+        std::fill(row, row + first, std::uint16_t(0));
+        rotate_tip_row_scalar(row + first, source, last - first, row_x + first * turn.ux, row_y + first * turn.uy,
+                              turn.ux, turn.uy);
+        std::fill(row + last, row + w, std::uint16_t(0));
+    }
+}
+
+// Whole turned tips on every path against the rows made one by one: the
+// factory's own turns of sources of bytes (through their neighbour entries
+// and without) and of any 16-bit values, at sizes below and above a
+// register's width, at random angles and at the quarter turns, whose rows
+// run along an axis, with offsets anywhere in the pixel; every pixel of the
+// output block outside the tip, its border included, stays as it was.
+TEST(BrushBitmapFactory, TurnedTipRows_EveryPathMatchesTheRowsMadeOneByOne)
+{
+    struct path {
+        const char* name;
+        void (*rows)(BrushBitmap&, int, const BrushBitmap&, const tip_neighbours*, const tip_turn&);
+        bool entries;
+        bool available;
+    };
+    const auto scalar = [](BrushBitmap& out, int w, const BrushBitmap& source, const tip_neighbours*,
+                           const tip_turn& turn) { rotate_tip_rows_scalar(out, w, source, turn); };
+    const path paths[] = {{"scalar", scalar, false, true},
+                          {"AVX2", rotate_tip_rows_avx2, false, avx2_available()},
+                          {"AVX2 entries", rotate_tip_rows_avx2, true, avx2_available()},
+                          {"AVX-512", rotate_tip_rows_avx512, false, avx512_available()},
+                          {"AVX-512 entries", rotate_tip_rows_avx512, true, avx512_available()},
+                          {"current", rotate_tip_rows, false, true},
+                          {"current entries", rotate_tip_rows, true, true}};
+    std::mt19937 random(20261218);
+    std::uniform_real_distribution<double> unit(0, 1);
+    constexpr std::uint16_t untouched = 0xBEEF;
+    const auto blank = [&](int capacity) {
+        auto tip = std::make_unique<BrushBitmap>(capacity);
+        std::fill(tip->block, tip->block + std::size_t(tip->stride) * std::size_t(tip->stride), untouched);
+        return tip;
+    };
+    for (int n : {1, 3, 9, 16, 17, 40, 67}) {
+        for (int highest : {255, 65535}) {
+            BrushBitmap source(n);
+            std::uniform_int_distribution<int> value(0, highest);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x)
+                    source.at(x, y) = std::uint16_t(value(random));
+            source.clear_border();
+            tip_neighbours entries;
+            const bool bytes = entries.make(source);
+            ASSERT_EQ(bytes, highest == 255);
+            for (int request = 0; request < 30; ++request) {
+                // The factory's turn of a tip of about n pixels (sizes a
+                // little off n too), by a random angle or a quarter turn.
+                const double x = n * (request % 3 == 0 ? 1.0 : 0.8 + 0.4 * unit(random));
+                const double a = request < 8 ? request * std::numbers::pi / 4 : 8 * unit(random) - 4;
+                const double fx = unit(random), fy = unit(random);
+                const double k = n / x;
+                const double w_ = std::max(std::fabs(std::cos(a) - std::sin(a)), std::fabs(std::cos(a) + std::sin(a))) - 1;
+                const int g = std::max(0, static_cast<int>(std::ceil(w_ * x * 0.5)));
+                const int w = static_cast<int>(x + 3) + 2 * g;
+                const double c = n / 2.0, qx = (1 - fx - g - x / 2) * k, qy = (1 - fy - g - x / 2) * k;
+                const auto fixed = [](double v) { return static_cast<std::int64_t>(v * 65536); };
+                const tip_turn turn{fixed(c + qx * std::cos(a) - qy * std::sin(a)),
+                                    fixed(c + qx * std::sin(a) + qy * std::cos(a)),
+                                    fixed(k * std::cos(a)),
+                                    fixed(k * std::sin(a)),
+                                    fixed(k * std::cos(a + std::numbers::pi / 2)),
+                                    fixed(k * std::sin(a + std::numbers::pi / 2))};
+                auto expected = blank(w + 3);
+                turned_rows_row_by_row(*expected, w, source, turn);
+                for (const path& p : paths) {
+                    if (!p.available || (p.entries && !bytes))
+                        continue;
+                    auto got = blank(w + 3);
+                    p.rows(*got, w, source, p.entries ? &entries : nullptr, turn);
+                    for (int y = -1; y < w + 4; ++y)
+                        for (int i = -1; i < w + 4; ++i)
+                            ASSERT_EQ(got->at(i, y), expected->at(i, y))
+                                << p.name << ", source " << n << " of up to " << highest << ", size " << x
+                                << ", angle " << a << ", pixel " << i << ", " << y;
+                }
             }
         }
     }
