@@ -356,6 +356,14 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     engine->restore_stroke_state();
     if (tail_on_picture)
         engine->restore_saved_tiles_for_next_tail();
+    // Settled points that waited are laid first when no checkpoint holds
+    // them; what that takes is no part of the tail's cost a pixel.
+    std::uint64_t unlaid_us = 0;
+    const auto lay_settled_unlaid = [&] {
+        const std::uint64_t laying = platform::clock_us();
+        f.lay_settled_unlaid();
+        unlaid_us += platform::clock_us() - laying;
+    };
     std::vector<fed_point>& wanted = tail_wanted;
     wanted.clear();
     f.points_of(tablet->tentative, 0, -1, wanted);
@@ -406,7 +414,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         // A tail laid from the stroke's end starts past the settled points
         // that wait; a checkpoint holds them.
         if (checkpoints_held.empty())
-            f.lay_settled_unlaid();
+            lay_settled_unlaid();
         engine->save_stroke_state();
         if (!checkpoints_held.empty()) {
             if (engine->restore_tail_checkpoint(checkpoints_held.back().slot)) {
@@ -419,13 +427,13 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
                 if (!settled_unlaid.empty()) {
                     engine->restore_stroke_state();
                     engine->restore_saved_tiles();
-                    f.lay_settled_unlaid();
+                    lay_settled_unlaid();
                     engine->save_stroke_state();
                 }
             }
         }
     } else {
-        f.lay_settled_unlaid();
+        lay_settled_unlaid();
         engine->save_stroke_state();
     }
     // Whether this tail holds checkpoints (see checkpoint_misses_allowed).
@@ -474,12 +482,13 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     tail_on_picture = true;
     tail_stale = false;
     const std::uint64_t took_us = platform::clock_us() - start;
+    const std::uint64_t tail_us = took_us - std::min(unlaid_us, took_us);
     tail_drawn_at = timeGetTime();
     tail_cost = std::uint32_t((took_us + 500) / 1000);
     if (tail_points.size() > from)
-        tail_length_cost = double(took_us) / 1000.0 / path_length(tail_points, from);
+        tail_length_cost = double(tail_us) / 1000.0 / path_length(tail_points, from);
     if (const double length = path_length(tail_points, 0); from == 0 && length >= whole_tail_least_px) {
-        whole_tail_ms = whole_tail_ms * 7 / 8 + double(took_us) / 1000.0;
+        whole_tail_ms = whole_tail_ms * 7 / 8 + double(tail_us) / 1000.0;
         whole_tail_px = whole_tail_px * 7 / 8 + length;
     }
 }
