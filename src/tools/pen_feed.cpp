@@ -120,6 +120,21 @@ constexpr std::size_t checkpoints_per_tail = 4;
 constexpr std::size_t near_margin = 4;
 constexpr int checkpoint_slots = c_brush_type::tail_checkpoint_slots;
 
+// Settled points the stroke has not laid yet, in order. While the settled
+// points are the very points the held checkpoints were laid with, their
+// laying waits: a checkpoint past them holds the pixels and state they give
+// (a tail goes back to it), and once the settled points reach one, the
+// stroke takes its pixels and state as its own instead of laying the points
+// before it (see keep_or_take_back_tail). The points wait no longer than
+// that chain of checkpoints holds: anything else lays them first. Each held
+// checkpoint is the stroke as it is, then these points, then those of
+// checkpoint_points from checkpoint_settled up to its index.
+std::vector<fed_point> settled_unlaid;
+constexpr std::size_t settled_unlaid_most = 48;
+int checkpoint_settles = 0;
+// The settled points of the settle under way.
+std::vector<fed_point> settling;
+
 // The tail this time, before a checkpoint takes some of it.
 std::vector<fed_point> tail_wanted;
 // Whether the tail on the picture shows checkpoint points the stabiliser
@@ -216,9 +231,12 @@ void hold_checkpoint(BrushEngine* engine, std::size_t at)
                                                   [&](const held_checkpoint& c) { return c.slot == slot; }))
         ++slot;
     if (slot == checkpoint_slots) {
-        slot = checkpoints_held.front().slot;
+        // While settled points wait, the shallowest checkpoint is the one
+        // the stroke takes once they reach it: the next one makes room.
+        const std::ptrdiff_t gone = !settled_unlaid.empty() && checkpoints_held.size() > 1 ? 1 : 0;
+        slot = checkpoints_held[std::size_t(gone)].slot;
         engine->drop_tail_checkpoint(slot);
-        checkpoints_held.erase(checkpoints_held.begin());
+        checkpoints_held.erase(checkpoints_held.begin() + gone);
     }
     if (engine->hold_tail_checkpoint(slot))
         checkpoints_held.push_back({slot, at});
@@ -276,6 +294,13 @@ struct feeder {
         engine->pen_move(q.x, q.y, q.pressure, q.time);
         fed = true;
     }
+    // The settled points that wait, laid on the stroke.
+    void lay_settled_unlaid()
+    {
+        for (const fed_point& q : settled_unlaid)
+            feed_point(q);
+        settled_unlaid.clear();
+    }
 };
 
 // The length of the path through the points from `from` on (from the one
@@ -331,7 +356,14 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     engine->restore_stroke_state();
     if (tail_on_picture)
         engine->restore_saved_tiles_for_next_tail();
-    engine->save_stroke_state();
+    // Settled points that waited are laid first when no checkpoint holds
+    // them; what that takes is no part of the tail's cost a pixel.
+    std::uint64_t unlaid_us = 0;
+    const auto lay_settled_unlaid = [&] {
+        const std::uint64_t laying = platform::clock_us();
+        f.lay_settled_unlaid();
+        unlaid_us += platform::clock_us() - laying;
+    };
     std::vector<fed_point>& wanted = tail_wanted;
     wanted.clear();
     f.points_of(tablet->tentative, 0, -1, wanted);
@@ -377,7 +409,14 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         }
         const bool fallback = usable < checkpoints_held.size();
         drop_checkpoints_from(engine, usable);
-        if (usable > 0) {
+        if (usable > 0 && !engine->holds_tail_checkpoint(checkpoints_held.back().slot))
+            drop_checkpoints(engine);
+        // A tail laid from the stroke's end starts past the settled points
+        // that wait; a checkpoint holds them.
+        if (checkpoints_held.empty())
+            lay_settled_unlaid();
+        engine->save_stroke_state();
+        if (!checkpoints_held.empty()) {
             if (engine->restore_tail_checkpoint(checkpoints_held.back().slot)) {
                 from = checkpoints_held.back().at - checkpoint_settled;
                 used = true;
@@ -385,8 +424,17 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
                 checkpoint_fallbacks += fallback;
             } else {
                 drop_checkpoints(engine);
+                if (!settled_unlaid.empty()) {
+                    engine->restore_stroke_state();
+                    engine->restore_saved_tiles();
+                    lay_settled_unlaid();
+                    engine->save_stroke_state();
+                }
             }
         }
+    } else {
+        lay_settled_unlaid();
+        engine->save_stroke_state();
     }
     // Whether this tail holds checkpoints (see checkpoint_misses_allowed).
     if (tried) {
@@ -434,12 +482,13 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     tail_on_picture = true;
     tail_stale = false;
     const std::uint64_t took_us = platform::clock_us() - start;
+    const std::uint64_t tail_us = took_us - std::min(unlaid_us, took_us);
     tail_drawn_at = timeGetTime();
     tail_cost = std::uint32_t((took_us + 500) / 1000);
     if (tail_points.size() > from)
-        tail_length_cost = double(took_us) / 1000.0 / path_length(tail_points, from);
+        tail_length_cost = double(tail_us) / 1000.0 / path_length(tail_points, from);
     if (const double length = path_length(tail_points, 0); from == 0 && length >= whole_tail_least_px) {
-        whole_tail_ms = whole_tail_ms * 7 / 8 + double(took_us) / 1000.0;
+        whole_tail_ms = whole_tail_ms * 7 / 8 + double(tail_us) / 1000.0;
         whole_tail_px = whole_tail_px * 7 / 8 + length;
     }
 }
@@ -451,22 +500,40 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
 // Returns the index in settled from which the points are still to be fed.
 int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* engine)
 {
+    std::vector<fed_point>& points = settling;
+    points.clear();
+    f.points_of(settled, 0, -1, points);
     // The checkpoints stay while the settled points are the ones they hold,
     // or moved no further than the loosest rule allows (checkpoint_drift);
-    // those the settled points reach are of no more use.
+    // those the settled points reach are of no more use, but for the deepest
+    // of them when all the points since the checkpoints were held settled
+    // the very same (and the stroke goes on): the stroke takes that one as
+    // its own (settle_slot, the points before its index, settle_at, need no
+    // laying), and the points settled past it wait while a checkpoint past
+    // them stays (wait).
+    int settle_slot = -1;
+    std::size_t settle_at = 0;
+    const std::size_t settled_before = checkpoint_settled;
+    bool wait = false;
     if (!checkpoints_held.empty()) {
-        std::vector<fed_point> points;
-        f.points_of(settled, 0, -1, points);
         const std::size_t end = checkpoint_settled + points.size();
         if (tail_match rule; settled_match(points, checkpoint_points, checkpoint_settled, rule)) {
             checkpoint_drift = std::max(checkpoint_drift, rule);
             checkpoint_settled = end;
+            const bool same = checkpoint_drift == tail_match::exact && !engine->stroke_ending;
             std::size_t reached = 0;
             while (reached < checkpoints_held.size() && checkpoints_held[reached].at <= end)
                 ++reached;
+            if (same && reached > 0) {
+                settle_slot = checkpoints_held[reached - 1].slot;
+                settle_at = checkpoints_held[reached - 1].at;
+            }
             for (std::size_t i = 0; i < reached; ++i)
-                engine->drop_tail_checkpoint(checkpoints_held[i].slot);
+                if (checkpoints_held[i].slot != settle_slot)
+                    engine->drop_tail_checkpoint(checkpoints_held[i].slot);
             checkpoints_held.erase(checkpoints_held.begin(), checkpoints_held.begin() + std::ptrdiff_t(reached));
+            wait = same && !checkpoints_held.empty() &&
+                   settled_unlaid.size() + points.size() <= settled_unlaid_most;
             if (checkpoints_held.empty())
                 drop_checkpoints(engine);
         } else {
@@ -487,10 +554,13 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
         keep = keep && matched == tail_points.size();
     }
     if (keep) {
+        // The tail was laid past the settled points that wait.
+        settled_unlaid.clear();
+        if (settle_slot >= 0)
+            engine->drop_tail_checkpoint(settle_slot);
         drop_checkpoints(engine);
         engine->keep_tail();
     } else {
-        from = 0;
         engine->restore_stroke_state();
         // Unless the stroke ends, a tail follows the settled points: the
         // copies of the tiles they leave be are its start too.
@@ -498,6 +568,23 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
             engine->restore_saved_tiles();
         else
             engine->restore_saved_tiles_for_next_tail();
+        // The points that wait, then the settled ones: those up to the
+        // checkpoint the stroke takes need no laying, and the rest wait or
+        // are laid now.
+        settled_unlaid.insert(settled_unlaid.end(), points.begin(), points.end());
+        if (settle_slot >= 0) {
+            if (engine->settle_at_tail_checkpoint(settle_slot)) {
+                const std::size_t taken = settled_unlaid.size() - points.size() + (settle_at - settled_before);
+                settled_unlaid.erase(settled_unlaid.begin(), settled_unlaid.begin() + std::ptrdiff_t(taken));
+            } else {
+                engine->drop_tail_checkpoint(settle_slot);
+            }
+        }
+        if (!points.empty() && (wait || settled_unlaid.size() < points.size()))
+            ++checkpoint_settles;
+        if (!wait)
+            f.lay_settled_unlaid();
+        from = settled.size();
     }
     tail_kept = keep;
     tail_live = false;
@@ -632,6 +719,8 @@ void reset_pen_feed()
     checkpoint_settled = 0;
     checkpoint_uses = 0;
     checkpoint_fallbacks = 0;
+    checkpoint_settles = 0;
+    settled_unlaid.clear();
     checkpoint_misses = 0;
     checkpoint_pause = checkpoint_pause_least;
     checkpoint_pause_left = 0;
@@ -654,6 +743,8 @@ bool pen_tail_kept() { return tail_kept; }
 int pen_tail_checkpoint_uses() { return checkpoint_uses; }
 
 int pen_tail_checkpoint_fallbacks() { return checkpoint_fallbacks; }
+
+int pen_tail_checkpoint_settles() { return checkpoint_settles; }
 
 int pen_tail_checkpoint_holding_tails() { return checkpoint_holding_tails; }
 

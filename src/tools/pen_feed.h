@@ -40,6 +40,10 @@ extern double pen_tail_curved_checkpoint_cost;
 // stabiliser had moved since.
 int pen_tail_checkpoint_uses();
 int pen_tail_checkpoint_fallbacks();
+// How many settles of the running (or last) stroke left their points
+// unlaid: a checkpoint holding them was taken as the stroke's pixels and
+// state, or one past them still holds them.
+int pen_tail_checkpoint_settles();
 // How many tails of the running (or last) stroke held checkpoints: a brush
 // whose tails seldom go back to one holds them in few.
 int pen_tail_checkpoint_holding_tails();

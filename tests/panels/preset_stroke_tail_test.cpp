@@ -411,6 +411,67 @@ TEST_F(PresetStrokeTail, ACostlyTailGoesBackToACheckpointWhosePointsTheStabilise
     EXPECT_GE(uses[1], wave.events - 3);
 }
 
+TEST_F(PresetStrokeTail, ASettleTakesTheCheckpointOfItsVeryPointsAndLeavesTheSameStroke)
+{
+    // When the settled points are the very points the held checkpoints were
+    // laid with, the stroke takes the checkpoint they reach as its own and
+    // the points past it wait for the next one; points the stabiliser moved
+    // by a hair are laid again. Either way the finished stroke is the one
+    // no tail touched: tails at every move or every second one, the pen
+    // held still before the release or not, and moves that arrive three at
+    // a time, whose settles come together with one tail after them.
+    struct stroke_case {
+        int preset;
+        bool curved;
+        bool strength_off;  // the stabiliser leaves the earlier tail points as they were
+        int tail_ms, hold_ms, together;
+        bool takes;  // some settles take a checkpoint
+    };
+    const stroke_case cases[] = {
+        {11, false, true, 0, 0, 1, true},  {11, false, true, 40, 0, 1, true}, {11, false, true, 0, 60, 1, true},
+        {11, false, true, 0, 0, 3, true},  {11, true, true, 0, 0, 1, true},   {33, true, true, 0, 0, 1, true},
+        {4, false, false, 0, 0, 1, false},
+    };
+    // Twice the moves of the other strokes: more settles.
+    constexpr canvas_fixture::pen_wave longer{80, 15, 1.6, 60, 30, 7.0, 13.0};
+    for (const stroke_case& c : cases) {
+        SCOPED_TRACE("preset " + std::to_string(c.preset) + (c.curved ? " curved" : "") +
+                     (c.strength_off ? " strength 0" : "") + ", tail every " + std::to_string(c.tail_ms) +
+                     " ms, held " + std::to_string(c.hold_ms) + " ms, moves together " +
+                     std::to_string(c.together));
+        apply(c.preset);
+        paint::pen_tail_curved_checkpoint_cost = 0;
+        if (c.strength_off)
+            brush()->slots[paint::bp_correct_strength].i = 0;
+        brush()->slots[paint::bp_curve_interpolation].i = c.curved;
+        const auto run = [&](int tail_ms) {
+            fresh_picture(tail_ms);
+            wave_stroke(longer, [&](int i) {
+                if ((i + 1) % c.together == 0 || i + 1 == longer.events)
+                    ui.run_pending();
+                ui.screen().advance(20);
+                for (int waited = 0; i + 1 == longer.events && waited < c.hold_ms; waited += 10) {
+                    ui.run_pending();
+                    ui.screen().advance(10);
+                }
+            });
+            return pixels();
+        };
+        run(never);
+        const std::vector<paint::layer_pixel> untouched = run(never);
+        ASSERT_GT(painted(untouched), 0);
+        const auto [count, worst] = difference(run(c.tail_ms), untouched);
+        EXPECT_EQ(count, 0) << "largest difference " << worst;
+        // Of the stroke's ten settles with points, the moved points leave
+        // all but the first (before the stabiliser moved any) to be laid.
+        if (c.takes) {
+            EXPECT_GE(paint::pen_tail_checkpoint_settles(), 5);
+        } else {
+            EXPECT_LE(paint::pen_tail_checkpoint_settles(), 1);
+        }
+    }
+}
+
 TEST_F(PresetStrokeTail, TailsJudgedByWhatTheyTookLeaveTheSameStroke)
 {
     // The inking pen laying type 204 rows whose dabs take time on the

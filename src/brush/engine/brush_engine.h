@@ -113,8 +113,12 @@ public:
     // type or when the type holds none.
     bool hold_tail_checkpoint(int slot);
     bool restore_tail_checkpoint(int slot);
+    bool holds_tail_checkpoint(int slot) const;
     void drop_tail_checkpoint(int slot);
     void drop_tail_checkpoints();
+    // The stroke takes a checkpoint as its own once the tail is taken back
+    // (see c_brush_type::settle_at_tail_checkpoint); false without a type.
+    bool settle_at_tail_checkpoint(int slot);
     // The current type's straight line; false without a type.
     bool draw_line(double x0, double y0, double size0, double x1, double y1, double size1);
     // The airbrush timer of the freehand tool.

@@ -253,6 +253,16 @@ bool BrushEngine::restore_tail_checkpoint(int slot)
     return current_type && current_type->restore_tail_checkpoint(slot);
 }
 
+bool BrushEngine::holds_tail_checkpoint(int slot) const
+{
+    return current_type && canvas && (current_type->checkpoint_held >> slot & 1);
+}
+
+bool BrushEngine::settle_at_tail_checkpoint(int slot)
+{
+    return current_type && current_type->settle_at_tail_checkpoint(slot);
+}
+
 void BrushEngine::drop_tail_checkpoint(int slot)
 {
     if (current_type)

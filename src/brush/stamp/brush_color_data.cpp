@@ -113,6 +113,14 @@ void c_brush_color_data::restore_checkpoint(int slot)
     copy_ring(0, checkpoint.size, true, checkpoint.colors.get(), checkpoint.samples.get());
 }
 
+void c_brush_color_data::settle_at_checkpoint(int slot)
+{
+    const checkpoint_entries& checkpoint = checkpoints[slot];
+    if (checkpoint.size >= 0)
+        copy_ring(0, checkpoint.size, true, checkpoint.colors.get(), checkpoint.samples.get());
+    kept_size = -1;
+}
+
 void c_brush_color_data::copy_ring(int m, int n, bool back, std::uint16_t* kept_c, std::uint16_t* kept_s)
 {
     const int rn = (height - n) / 2, cn = (width - n) / 2;

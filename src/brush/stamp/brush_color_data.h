@@ -87,6 +87,9 @@ public:
     static constexpr int checkpoint_slots = 8;
     void hold_checkpoint(int slot);
     void restore_checkpoint(int slot);
+    // The slot's entries become the buffers' own, with nothing held: the
+    // entries as they were at its hold, once the tail is given back.
+    void settle_at_checkpoint(int slot);
     void drop_checkpoint(int slot) { checkpoints[slot].size = -1; }
 
     // The entries at (column, row) of the dab window.

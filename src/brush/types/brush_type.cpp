@@ -515,6 +515,36 @@ bool c_brush_type::restore_tail_checkpoint(int slot)
     return true;
 }
 
+bool c_brush_type::settle_at_tail_checkpoint(int slot)
+{
+    c_brush_canvas* buffer = work_buffer();
+    if (!(checkpoint_held >> slot & 1) || snapshot_held || !buffer)
+        return false;
+    // Every block written since the hold has its copy in the checkpoint, so
+    // writing them back gives the paper of that moment, whether the tail's
+    // start is due back or not; the start's copies hold an older paper.
+    tiles_back_due = 0;
+    tiles_back_for_next_tail = 0;
+    for (int row = 0; row < buffer->tile_rows(); ++row)
+        for (int column = 0; column < buffer->tile_columns(); ++column)
+            if (const c_brush_canvas::block_mask blocks = buffer->checkpoint_blocks(slot, column, row)) {
+                int left, top, width, height;
+                buffer->blocks_bounds(column, row, blocks, left, top, width, height);
+                if (buffer->prepare_rect(left, top, width, height))
+                    keep_tile_copies(*buffer, column, row, blocks);
+                buffer->write_checkpoint_tile(slot, column, row);
+            }
+    buffer->drop_tile_copies();
+    tiles_kept = 0;
+    if (engine)
+        engine->color_data.settle_at_checkpoint(slot);
+    checkpoint[slot].begin_restoring();
+    keep_stroke_state(checkpoint[slot]);
+    brush_random_generator() = checkpoint_random[slot];
+    drop_tail_checkpoint(slot);
+    return true;
+}
+
 void c_brush_type::drop_tail_checkpoint(int slot)
 {
     if (c_brush_canvas* buffer = work_buffer())

@@ -128,6 +128,13 @@ public:
     // for the moments they hold. False when the slot holds none.
     bool restore_tail_checkpoint(int slot);
     void drop_tail_checkpoint(int slot);
+    // Outside a tail (once it is taken back): the stroke takes the slot's
+    // checkpoint as its own, the paper, the state and the colour buffers as
+    // they were at its hold, as laying the points before it on the stroke
+    // gives them when the stroke is where that tail started. The other
+    // slots stay valid; the copies of the tail's start go. False (nothing
+    // changed) when the slot holds none or a tail is held.
+    bool settle_at_tail_checkpoint(int slot);
     // Every slot; free_blocks: the memory kept for the next ones goes too.
     void drop_tail_checkpoints(bool free_blocks = false);
     // Whether the tail's state may stay in the type until it is taken back:
