@@ -697,7 +697,13 @@ int keep_or_take_back_plain_tail(feeder& f, const c_tablet& tablet, BrushEngine*
 // events come 8-20 ms apart): a cheap tail shows the pen's newest point at
 // once, and a costly one still waits twice its cost (tail_due).
 int pen_tail_interval_ms = 20;
-int pen_tail_exact_budget_ms = 20;
+// The inking presets' whole tails of 40-50 px take 6-8 ms (the border
+// blur's dabs): with 20 ms allowed they were laid whole at every event, 8 ms
+// an event; with 4, a tail goes back to a checkpoint of points moved by a
+// hair and an event takes 3-3.5 ms (Zen 5 at 2.1 GHz). The release then lays
+// the last tail's points again, 8-9 ms, and the finished stroke is the
+// same.
+int pen_tail_exact_budget_ms = 4;
 bool pen_tail_checkpoints = true;
 // Measured on the sample presets' curved brushes (Zen 5 at 2.1 GHz): the
 // small wet dot-gradient dabs lay a tail at 0.02-0.07 ms a pixel, and
