@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "brush/brush.h"
+#include "brush/kernels/border_rings.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/stamp/brush_data.h"
 #include "foundation/tool_kinds.h"
@@ -41,6 +42,7 @@ struct dab_scene {
             }
         brush.slots[paint::bp_mix].u = 128;
         brush.slots[paint::bp_supplement].u = 64;
+        brush.slots[paint::bp_border_opacity].i = 140;
     }
 
     void restore() { std::memcpy(cells.data(), pristine.data(), cells.size() * sizeof(paint::paper_cell)); }
@@ -121,6 +123,24 @@ BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_multiply)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_screen)->Arg(4);
 // The border brush's inner dab, which only builds up a flag byte.
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_inner_coverage)->Arg(0);
+
+// The border kernel (opacity 140, the default) on each path, and on AVX2
+// as the normal kernel and then the rings in a second pass over the row,
+// the way that path drew it before it took both in one pass.
+template <paint::dab_path P>
+void border_on(paint::dab_span_context& span)
+{
+    paint::dab_kernel_on_path(paint::dab_kernel_id::dab_border, P)(span);
+}
+void border_two_passes_avx2(paint::dab_span_context& span)
+{
+    paint::dab_normal_avx2(span);
+    paint::border_rings_avx2(span, 140, ((256 - 140) * 65535) / 256);
+}
+BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::sse2>)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::avx2>)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_two_passes_avx2)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::avx512>)->Arg(0)->Arg(4);
 
 void BM_pressure_erase(benchmark::State& state)
 {

@@ -437,7 +437,7 @@ void border_scalar(dab_span_context& span)
 // The vector paths: the compositing touches only a cell's colour and alpha
 // and each cell's ring only the cell itself, so the whole row is composited
 // by the path's normal kernel and the rings follow in a second pass over
-// the cells it drew (on AVX-512 both in one pass over each group).
+// the cells it drew (on AVX-512 and AVX2 both in one pass over each group).
 template <dab_path P>
 void border_on_path(dab_span_context& span)
 {
@@ -445,9 +445,8 @@ void border_on_path(dab_span_context& span)
         const u32 b = border_opacity(span);
         dab_border_avx512(span, b, ((256 - b) * 65535) / 256, false);
     } else if constexpr (P == dab_path::avx2) {
-        normal_on_path(P)(span);
         const u32 b = border_opacity(span);
-        border_rings_avx2(span, b, ((256 - b) * 65535) / 256);
+        dab_border_avx2(span, b, ((256 - b) * 65535) / 256, false);
     } else {
         normal_on_path(P)(span);
         static_assert(P == dab_path::sse2, "the scalar path composites and rings cell by cell");
@@ -462,6 +461,12 @@ void dab_border_tagged_avx512(dab_span_context& span)
 {
     const u32 b = border_opacity(span);
     dab_border_avx512(span, b, ((256 - b) * 65535) / 256, true);
+}
+
+void dab_border_tagged_avx2(dab_span_context& span)
+{
+    const u32 b = border_opacity(span);
+    dab_border_avx2(span, b, ((256 - b) * 65535) / 256, true);
 }
 
 void dab_none(dab_span_context& span) { (void)span; }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
@@ -16,6 +17,8 @@
 FP_TARGET_BEGIN_AVX2
 
 #define FP_DAB_LANES_WIDE 1
+#include "brush/kernels/border_rings.h"
+#include "brush/kernels/border_rings_eight.h"
 #include "brush/kernels/dab_kernel_lanes.h"
 
 namespace paint {
@@ -375,6 +378,175 @@ void normal_eight_of(dab_span_context& span)
         normal_eight<Tagged, true>(span);
     else
         normal_eight<Tagged, false>(span);
+}
+
+// The border kernel: the normal kernel and the rings in one pass over each
+// group of eight, as the AVX-512 path takes sixteen. As two passes, the
+// rings loaded each group whole just after the normal kernel had stored it
+// eight bytes a cell, which the processor cannot forward, and picked every
+// cell's words apart again.
+//
+// Eight cells are 96 bytes, three registers of eight doublewords, cell j's
+// alpha-and-blue at doubleword 3 j, its green-and-red at 3 j + 1 and its
+// flags (inner, outer, reference, spare) at 3 j + 2. Doubleword 3 j + kind
+// lies at position (3 j + kind) % 8 of its register, and at each position
+// the three registers hold one doubleword of each kind: two blends gather a
+// kind and one permute puts cell j in lane j (and back).
+struct group_words {
+    __m256i alpha_blue, green_red, flags;
+};
+
+struct group_word_tables {
+    alignas(32) std::int32_t lane_from[3][8];  // the position of cell j's doubleword of the kind
+    alignas(32) std::int32_t position_from[3][8];  // the cell whose doubleword of the kind sits at the position
+};
+
+constexpr group_word_tables make_group_word_tables()
+{
+    group_word_tables t{};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int j = 0; j < 8; ++j) {
+            t.lane_from[kind][j] = (3 * j + kind) % 8;
+            t.position_from[kind][(3 * j + kind) % 8] = j;
+        }
+    return t;
+}
+
+constexpr group_word_tables group_tables = make_group_word_tables();
+
+inline __m256i permute_by(__m256i v, const std::int32_t (&index)[8])
+{
+    return _mm256_permutevar8x32_epi32(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)));
+}
+
+// The positions of the kind whose doubleword register 1 holds at 1, 4, 7
+// (0x92), at 2, 5 (0x24) and at 0, 3, 6 (0x49); register 0 holds each kind
+// at the positions the others leave, register 2 at the last.
+[[gnu::always_inline]] inline group_words load_group_words(const paper_cell* cell)
+{
+    static_assert(sizeof(paper_cell) == 12 && offsetof(paper_cell, inner) == 8 && offsetof(paper_cell, outer) == 9);
+    const auto* at = reinterpret_cast<const __m256i*>(cell);
+    const __m256i r0 = _mm256_loadu_si256(at), r1 = _mm256_loadu_si256(at + 1), r2 = _mm256_loadu_si256(at + 2);
+    const __m256i alpha_blue = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x92), r2, 0x24);
+    const __m256i green_red = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x24), r2, 0x49);
+    const __m256i flags = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x49), r2, 0x92);
+    return {permute_by(alpha_blue, group_tables.lane_from[0]), permute_by(green_red, group_tables.lane_from[1]),
+            permute_by(flags, group_tables.lane_from[2])};
+}
+
+[[gnu::always_inline]] inline void store_group_words(paper_cell* cell, const group_words& w)
+{
+    const __m256i alpha_blue = permute_by(w.alpha_blue, group_tables.position_from[0]);
+    const __m256i green_red = permute_by(w.green_red, group_tables.position_from[1]);
+    const __m256i flags = permute_by(w.flags, group_tables.position_from[2]);
+    auto* at = reinterpret_cast<__m256i*>(cell);
+    _mm256_storeu_si256(at, _mm256_blend_epi32(_mm256_blend_epi32(alpha_blue, green_red, 0x92), flags, 0x24));
+    _mm256_storeu_si256(at + 1, _mm256_blend_epi32(_mm256_blend_epi32(flags, alpha_blue, 0x92), green_red, 0x24));
+    _mm256_storeu_si256(at + 2, _mm256_blend_epi32(_mm256_blend_epi32(green_red, flags, 0x92), alpha_blue, 0x24));
+}
+
+// normal_group with the rings of the drawn cells, over a whole group's
+// words: false when the group need not be written. A cell the normal
+// kernel leaves (coverage below 255) keeps its outer byte through the
+// ring's sum, which adds it less than one, so every cell takes the rings'
+// flags. With Tagged the covered cells take the tag in their reference
+// byte.
+template <bool Tagged>
+[[gnu::always_inline]] inline bool border_group(const paper_cell* cell, __m128i coverage, const colours8& src,
+                                                std::uint8_t tag, __m256i live, const ring_constants& rings,
+                                                group_words& w)
+{
+    const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
+    const __m256i k = level8(c);
+    const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    const bool any_drawn = !_mm256_testz_si256(drawn, drawn);
+    [[maybe_unused]] __m256i covered = drawn;
+    if constexpr (Tagged) {
+        covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+        if (_mm256_testz_si256(covered, covered))
+            return false;
+    } else {
+        (void)tag;
+        if (!any_drawn)
+            return false;
+    }
+    w = load_group_words(cell);
+    if (any_drawn) {
+        cells8 px{_mm256_and_si256(w.alpha_blue, low), _mm256_srli_epi32(w.alpha_blue, 16),
+                  _mm256_and_si256(w.green_red, low), _mm256_srli_epi32(w.green_red, 16)};
+        normal_cells(c, k, drawn, src, px);
+        const ring_lanes r = rings_of_eight(rings, px.a, _mm256_and_si256(w.flags, low), c);
+        px.a = select8(drawn, r.alpha, px.a);
+        w.alpha_blue = _mm256_or_si256(_mm256_and_si256(px.a, low), _mm256_slli_epi32(px.b, 16));
+        w.green_red = _mm256_or_si256(_mm256_and_si256(px.g, low), _mm256_slli_epi32(px.r, 16));
+        w.flags = _mm256_or_si256(_mm256_andnot_si256(low, w.flags), r.flags);
+    }
+    if constexpr (Tagged) {
+        const __m256i reference = _mm256_set1_epi32(0xFF0000);
+        const __m256i tagged = _mm256_or_si256(_mm256_andnot_si256(reference, w.flags),
+                                               _mm256_set1_epi32(std::int32_t(tag) << 16));
+        w.flags = select8(covered, tagged, w.flags);
+    }
+    return true;
+}
+
+// The rows of eight cells and more as normal_eight walks them; shorter rows
+// by the normal kernel and then the rings.
+template <bool Tagged, bool OneColour>
+void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    if (span.count < 8) {
+        normal_eight<false, OneColour>(span);
+        border_rings_avx2(span, b, interior_cap);
+        if constexpr (Tagged)
+            dab_stroke_tag_avx2(span);
+        return;
+    }
+    const ring_constants rings{_mm256_set1_epi32(int(b)), _mm256_set1_epi32(int(interior_cap))};
+    const int step = span.color_step;
+    const int whole = span.count & ~7;
+    const int last = span.count - 8;
+    paper_cell* cell = span.cells;
+    const std::uint16_t* s = span.color;
+    [[maybe_unused]] colours8 one_colour{};
+    if constexpr (OneColour)
+        if (s)
+            one_colour = load_colours8(s, 0);
+    auto colours_at = [&](int i) {
+        return OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int separate = whole == span.count ? whole : whole - 8;
+    group_words w;
+    for (int i = 0; i < separate; i += 8)
+        if (border_group<Tagged>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, rings, w))
+            store_group_words(cell + i, w);
+    if (separate == span.count)
+        return;
+    // The last group as normal_eight takes it: its lanes of the group before
+    // uncovered, both read before either is written, the earlier written
+    // last (the last group writes those lanes' cells as it read them).
+    const __m256i live = _mm256_cmpgt_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+        _mm256_setzero_si256());
+    group_words before;
+    const bool before_drawn = border_group<Tagged>(cell + separate, coverage8(span.coverage + separate),
+                                                   colours_at(separate), tag, all, rings, before);
+    if (border_group<Tagged>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, rings, w))
+        store_group_words(cell + last, w);
+    if (before_drawn)
+        store_group_words(cell + separate, before);
+}
+
+template <bool Tagged>
+void border_eight_of(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+{
+    if (span.color_step == 0)
+        border_eight<Tagged, true>(span, b, interior_cap);
+    else
+        border_eight<Tagged, false>(span, b, interior_cap);
 }
 
 // The first eight bytes of the cells at eight addresses, as load_cells8
@@ -899,6 +1071,13 @@ void dab_stroke_tag_avx2(dab_span_context& span)
 
 void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
 void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
+void dab_border_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged)
+{
+    if (tagged)
+        border_eight_of<true>(span, b, interior_cap);
+    else
+        border_eight_of<false>(span, b, interior_cap);
+}
 void dab_normal_rows_avx2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged)
 {
     if (tagged)
