@@ -217,9 +217,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                 break;
             const paper_cell* row = area.paper.rows[y];
             const int shift = k.x0 - l - 1;  // the column at index u is u + shift
-            const int u_end = std::min(staged, columns - shift);
-            for (int u = std::max(first_step, -shift); u < u_end; ++u)
-                std::memcpy(staging + std::size_t(u) * lanes + std::size_t(l), &row[u + shift], 8);
+            const int u0 = std::max(first_step, -shift), u_end = std::min(staged, columns - shift);
+            // By pointers: indexed, the copy reckoned both addresses anew
+            // for every cell.
+            std::uint64_t* to = staging + std::size_t(u0) * lanes + std::size_t(l);
+            const paper_cell* from = row + (u0 + shift);
+            for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
+                std::memcpy(to, from, 8);
         }
         s.out.resize(std::size_t(steps) * lanes);
     }
@@ -426,11 +430,15 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         // Each row's span from the results by step (a span starts and ends
         // on covered cells, so its steps are among those the wave took);
         // lanes that did not blur a cell hold it as the paper does.
+        // By pointers and with the span's ends in locals: a store to the
+        // paper may alias the block's ends as far as the compiler knows, and
+        // indexed, each cell reloaded them and reckoned its addresses anew.
         for (int l = 0; l < k.rows; ++l) {
-            paper_cell* row = area.paper.rows[k.y0 + l];
-            const std::size_t word = std::size_t(L::word_of_lane(l));
-            for (int c = k.first[l]; c < k.end[l]; ++c)
-                std::memcpy(&row[c], out + std::size_t(c - k.x0 + l) * lanes + word, 8);
+            const int c0 = k.first[l], c_end = k.end[l];
+            paper_cell* to = area.paper.rows[k.y0 + l] + c0;
+            const std::uint64_t* from = out + std::size_t(c0 - k.x0 + l) * lanes + std::size_t(L::word_of_lane(l));
+            for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
+                std::memcpy(to, from, 8);
         }
     }
 }
