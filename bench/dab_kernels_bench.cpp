@@ -12,6 +12,7 @@
 #include "brush/kernels/border_rings.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/stamp/brush_data.h"
+#include "image/blend/composite_kernels.h"
 #include "foundation/tool_kinds.h"
 
 namespace {
@@ -173,6 +174,33 @@ void BM_alpha_average(benchmark::State& state)
     report(state, dab * dab);
 }
 BENCHMARK(BM_alpha_average);
+
+// The pressure erase and the alpha average in one pass, as an erasing brush
+// that keeps a running average draws each row, on each path (0 SSE2, 1
+// AVX2, 2 AVX-512).
+void BM_erase_then_average(benchmark::State& state)
+{
+    using pass = void (*)(paint::dab_span_context&, int, int, paint::c_running_average&);
+    const int path = static_cast<int>(state.range(0));
+    if ((path == 1 && !paint::avx2_available()) || (path == 2 && !paint::avx512_available())) {
+        state.SkipWithError("instruction set missing");
+        return;
+    }
+    const pass row = path == 2   ? paint::dab_erase_then_average_avx512
+                     : path == 1 ? paint::dab_erase_then_average_avx2
+                                 : paint::dab_erase_then_average_sse2;
+    dab_scene scene;
+    for (auto _ : state) {
+        scene.restore();
+        paint::c_running_average record;
+        record.q = 177;
+        record.average = 30000;
+        scene.run([&](paint::dab_span_context& span) { row(span, 1024, 192, record); }, 0);
+        benchmark::ClobberMemory();
+    }
+    report(state, dab * dab);
+}
+BENCHMARK(BM_erase_then_average)->Arg(0)->Arg(1)->Arg(2);
 
 // prepare_dab of a soft tip of the size: plain (opacity x tip), with the
 // selection, with a 256 x 256 texture, and with antialias off.

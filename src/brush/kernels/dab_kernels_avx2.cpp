@@ -434,6 +434,12 @@ inline __m256i permute_by(__m256i v, const std::int32_t (&index)[8])
             permute_by(flags, group_tables.lane_from[2])};
 }
 
+// The alpha-and-blue doublewords alone, of a group loaded as r0, r1, r2.
+[[gnu::always_inline]] inline __m256i alpha_blue_of(__m256i r0, __m256i r1, __m256i r2)
+{
+    return permute_by(_mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x92), r2, 0x24), group_tables.lane_from[0]);
+}
+
 [[gnu::always_inline]] inline void store_group_words(paper_cell* cell, const group_words& w)
 {
     const __m256i alpha_blue = permute_by(w.alpha_blue, group_tables.position_from[0]);
@@ -489,6 +495,85 @@ template <bool Tagged>
         w.flags = select8(covered, tagged, w.flags);
     }
     return true;
+}
+
+// dab_pressure_erase and then dab_alpha_average over eight cells at a time,
+// which change the alpha alone: each group's 96 bytes come in as three
+// registers, the alphas out of them by two blends and a permute, and go
+// back by a permute and a blend a register. In four-cell lanes each cell
+// went through all four channels both ways. Every product and sum stays
+// within 32 signed bits for the records average_in_wide_lanes takes (as in
+// dab_kernel_lanes.h), and the narrow form's results are the wide form's.
+void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    const int strength = std::clamp(s, 0, 256);
+    const int amount = std::clamp(e, 0, 4096);
+    const __m256i per_coverage = _mm256_set1_epi32(8 * amount);
+    const __m256i keep = _mm256_set1_epi32(256 - strength), take = _mm256_set1_epi32(strength);
+    const __m256i top = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_set1_epi32(0xFFFF), full = _mm256_set1_epi32(256);
+    const __m256i factor = _mm256_set1_epi32(record.q), average = _mm256_set1_epi32(record.average);
+    // Each lane adds at most 65535 per eight cells: a row of fewer than 2^19
+    // cells cannot wrap it.
+    __m256i sum = zero;
+    // The new alpha-and-blue doublewords of eight cells from theirs and
+    // their coverage, by position (as the group's registers hold them); a
+    // cell of no coverage keeps its alpha (no erase, no pull) but is summed.
+    auto alphas = [&](__m256i alpha_blue, __m256i c) __attribute__((always_inline)) {
+        const __m256i x = _mm256_min_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(c, per_coverage), 12), top);
+        __m256i a = _mm256_and_si256(alpha_blue, low);
+        const __m256i erasing = _mm256_xor_si256(_mm256_cmpeq_epi32(x, zero), _mm256_set1_epi32(-1));
+        if (!_mm256_testz_si256(erasing, erasing)) {
+            // erased_alpha of dab_kernels.cpp: what the erase leaves of a.
+            const __m256i t = _mm256_sub_epi32(top, a);
+            const __m256i kept = _mm256_srli_epi32(
+                _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(t, x), 16), _mm256_mullo_epi32(t, x)), 16);
+            const __m256i left = _mm256_sub_epi32(top, kept);
+            const __m256i erased = _mm256_andnot_si256(_mm256_cmpgt_epi32(full, left), left);
+            const __m256i mixed = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(a, keep), _mm256_mullo_epi32(erased, take)), 8);
+            a = select8(erasing, mixed, a);
+        }
+        sum = _mm256_add_epi32(sum, a);
+        const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(c, factor), 16);
+        const __m256i mixed = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_sub_epi32(full, k)), _mm256_mullo_epi32(average, k)), 8);
+        const __m256i pulled = _mm256_min_epi32(_mm256_max_epi32(mixed, zero), top);
+        return permute_by(_mm256_or_si256(_mm256_andnot_si256(low, alpha_blue), pulled), group_tables.position_from[0]);
+    };
+    const int whole = span.count & ~7;
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < whole; i += 8, cell += 8) {
+        auto* at = reinterpret_cast<__m256i*>(cell);
+        const __m256i r0 = _mm256_loadu_si256(at), r1 = _mm256_loadu_si256(at + 1), r2 = _mm256_loadu_si256(at + 2);
+        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(span.coverage + i)));
+        _mm256_storeu_si256(at, _mm256_blend_epi32(r0, back, 0x49));
+        _mm256_storeu_si256(at + 1, _mm256_blend_epi32(r1, back, 0x92));
+        _mm256_storeu_si256(at + 2, _mm256_blend_epi32(r2, back, 0x24));
+    }
+    // The last one to seven cells by masked moves, which touch no word past
+    // the row; the lanes past it read as cells of alpha 0 and no coverage,
+    // which add nothing to the sum and are not written.
+    const int rest = span.count - whole;
+    if (rest > 0) {
+        const short_row_masks masks = short_row_masks_of(rest);
+        auto* words = reinterpret_cast<int*>(cell);
+        const __m256i r0 = _mm256_maskload_epi32(words, masks.words[0]);
+        const __m256i r1 = _mm256_maskload_epi32(words + 8, masks.words[1]);
+        const __m256i r2 = _mm256_maskload_epi32(words + 16, masks.words[2]);
+        alignas(16) std::uint16_t cover[8] = {};
+        std::memcpy(cover, span.coverage + whole, sizeof(std::uint16_t) * std::size_t(rest));
+        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(cover)));
+        _mm256_maskstore_epi32(words, masks.words[0], _mm256_blend_epi32(r0, back, 0x49));
+        _mm256_maskstore_epi32(words + 8, masks.words[1], _mm256_blend_epi32(r1, back, 0x92));
+        _mm256_maskstore_epi32(words + 16, masks.words[2], _mm256_blend_epi32(r2, back, 0x24));
+    }
+    if (span.count > 0) {
+        const __m256i wide = _mm256_add_epi64(_mm256_cvtepu32_epi64(low_half(sum)), _mm256_cvtepu32_epi64(high_half(sum)));
+        const __m128i pair = _mm_add_epi64(low_half(wide), high_half(wide));
+        add_saturating(record.count, span.count);
+        add_saturating(record.sum, static_cast<long long>(_mm_cvtsi128_si64(pair) + _mm_extract_epi64(pair, 1)));
+    }
 }
 
 // The rows of eight cells and more as normal_eight walks them; shorter rows
@@ -1090,7 +1175,10 @@ void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
 void dab_erase_then_average_avx2(dab_span_context& span, int e, int s, c_running_average& record)
 {
-    erase_then_average_lanes(span, e, s, record);
+    if (average_in_wide_lanes(record))
+        erase_then_average_eight(span, e, s, record);
+    else
+        erase_then_average_lanes(span, e, s, record);
 }
 void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record) { alpha_average_lanes(span, record); }
 dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)
