@@ -209,19 +209,29 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     std::uint64_t* staging = nullptr;
     if constexpr (L::staged) {
         const int staged = end_step + 2;
-        s.cells.assign(std::size_t(staged) * lanes, 0);
+        // Only indices from first_step on are read; each lane's copy fills
+        // them but where its row ends or the lane has no row, and only those
+        // are cleared (clearing the whole area took a memset as long as a
+        // tenth of the copy).
+        s.cells.resize(std::size_t(staged) * lanes);
         staging = s.cells.data();
-        for (int l = 0; l <= std::min(k.rows, lanes - 1); ++l) {
+        const int staged_lanes = std::min(k.rows, lanes - 1);
+        for (int l = 0; l < lanes; ++l) {
             const int y = k.y0 + l;
-            if (y >= area.paper_rows)
-                break;
-            const paper_cell* row = area.paper.rows[y];
+            const bool has_row = l <= staged_lanes && y < area.paper_rows;
             const int shift = k.x0 - l - 1;  // the column at index u is u + shift
-            const int u0 = std::max(first_step, -shift), u_end = std::min(staged, columns - shift);
+            const int u0 = has_row ? std::min(std::max(first_step, -shift), staged) : staged;
+            const int u_end = has_row ? std::max(u0, std::min(staged, columns - shift)) : staged;
+            for (int u = first_step; u < u0; ++u)
+                staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
+            for (int u = u_end; u < staged; ++u)
+                staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
+            if (u0 == u_end)
+                continue;
             // By pointers: indexed, the copy reckoned both addresses anew
             // for every cell.
             std::uint64_t* to = staging + std::size_t(u0) * lanes + std::size_t(l);
-            const paper_cell* from = row + (u0 + shift);
+            const paper_cell* from = area.paper.rows[y] + (u0 + shift);
             for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
                 std::memcpy(to, from, 8);
         }
