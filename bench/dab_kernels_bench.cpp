@@ -126,8 +126,9 @@ BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_screen)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_inner_coverage)->Arg(0);
 
 // The border kernel (opacity 140, the default) on each path, and on AVX2
-// as the normal kernel and then the rings in a second pass over the row,
-// the way that path drew it before it took both in one pass.
+// and SSE2 as the normal kernel and then the rings in a second pass over
+// the row, the way those paths drew it before they took both in one pass
+// (the SSE2 path on rows of one colour).
 template <paint::dab_path P>
 void border_on(paint::dab_span_context& span)
 {
@@ -138,9 +139,15 @@ void border_two_passes_avx2(paint::dab_span_context& span)
     paint::dab_normal_avx2(span);
     paint::border_rings_avx2(span, 140, ((256 - 140) * 65535) / 256);
 }
+void border_two_passes_sse2(paint::dab_span_context& span)
+{
+    paint::dab_normal_sse2(span);
+    paint::border_rings_sse2(span, 140, ((256 - 140) * 65535) / 256);
+}
 BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::sse2>)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::avx2>)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, border_two_passes_avx2)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_two_passes_sse2)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::avx512>)->Arg(0)->Arg(4);
 
 void BM_pressure_erase(benchmark::State& state)

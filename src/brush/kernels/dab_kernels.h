@@ -83,6 +83,8 @@ void dab_normal_avx512(dab_span_context& span);
 void dab_border_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged);
 // The same eight cells at a time (processors with AVX2 only).
 void dab_border_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged);
+// The same on SSE2, untagged.
+void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap);
 void dab_erase_scalar(dab_span_context& span);
 void dab_erase_sse2(dab_span_context& span);
 void dab_erase_avx2(dab_span_context& span);

@@ -651,6 +651,8 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         {"screen avx512", dab_kernel_on_path(k::dab_screen, dab_path::avx512), avx512_available(),
          dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
         // The border kernel's groups write their cells whole.
+        {"border sse2", dab_kernel_on_path(k::dab_border, dab_path::sse2), true,
+         dab_kernel_on_path(k::dab_border, dab_path::scalar)},
         {"border avx2", dab_kernel_on_path(k::dab_border, dab_path::avx2), avx2_available(),
          dab_kernel_on_path(k::dab_border, dab_path::scalar)},
         {"border avx2 tagged", dab_border_tagged_avx2, avx2_available(),
