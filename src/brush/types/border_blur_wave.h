@@ -232,6 +232,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             // for every cell.
             std::uint64_t* to = staging + std::size_t(u0) * lanes + std::size_t(l);
             const paper_cell* from = area.paper.rows[y] + (u0 + shift);
+#pragma GCC unroll 4
             for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
                 std::memcpy(to, from, 8);
         }
@@ -447,6 +448,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             const int c0 = k.first[l], c_end = k.end[l];
             paper_cell* to = area.paper.rows[k.y0 + l] + c0;
             const std::uint64_t* from = out + std::size_t(c0 - k.x0 + l) * lanes + std::size_t(L::word_of_lane(l));
+#pragma GCC unroll 4
             for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
                 std::memcpy(to, from, 8);
         }
