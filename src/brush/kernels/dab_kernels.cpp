@@ -450,7 +450,7 @@ void border_on_path(dab_span_context& span)
     } else {
         static_assert(P == dab_path::sse2, "the scalar path composites and rings cell by cell");
         const u32 b = border_opacity(span);
-        dab_border_sse2(span, b, ((256 - b) * 65535) / 256);
+        dab_border_sse2(span, b, ((256 - b) * 65535) / 256, false);
     }
 }
 
@@ -466,6 +466,12 @@ void dab_border_tagged_avx2(dab_span_context& span)
 {
     const u32 b = border_opacity(span);
     dab_border_avx2(span, b, ((256 - b) * 65535) / 256, true);
+}
+
+void dab_border_tagged_sse2(dab_span_context& span)
+{
+    const u32 b = border_opacity(span);
+    dab_border_sse2(span, b, ((256 - b) * 65535) / 256, true);
 }
 
 void dab_none(dab_span_context& span) { (void)span; }

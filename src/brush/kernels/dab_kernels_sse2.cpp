@@ -431,14 +431,15 @@ void normal_rows(dab_span_context& span)
     std::copy_n(cells, count, span.cells);
 }
 
-// The border kernel over a whole group of eight cells of a one-colour row:
-// where the group is for the lane code, the normal kernel's lane code and
-// then the rings pass over the group.
+// The border kernel over a whole group of eight cells of a one-colour row
+// (with Tagged, and the tag): where the group is for the lane code, the
+// normal kernel's lane code and then the rings pass over the group.
+template <bool Tagged>
 inline void border_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
-                               const ring_words& rings, std::uint32_t b, std::uint32_t interior_cap)
+                               std::uint8_t tag, const ring_words& rings, std::uint32_t b, std::uint32_t interior_cap)
 {
-    if (normal_group<false, false, true>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, 0,
-                                         8, &rings))
+    if (normal_group<Tagged, false, true>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour,
+                                          tag, 8, &rings))
         return;
     normal_four(cell, load_coverage(coverage), colour.s, 0);
     normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
@@ -449,22 +450,22 @@ inline void border_eight_cells(paper_cell* cell, const std::uint16_t* coverage, 
     border_rings_sse2(group, b, interior_cap);
 }
 
-}  // namespace
-
-void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+template <bool Tagged>
+void border_rows(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
     // Rows with colour entries and rows of fewer than eight cells: the
-    // normal kernel, then the rings pass.
+    // normal kernel (and the tag), then the rings pass.
     if (span.color_step != 0 || span.count < 8) {
-        normal_rows<false>(span);
+        normal_rows<Tagged>(span);
         border_rings_sse2(span, b, interior_cap);
         return;
     }
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
     const ring_words rings{_mm_set1_epi16(static_cast<short>(b)), _mm_set1_epi16(static_cast<short>(interior_cap))};
     const row_colour colour = colour_of(span.color);
     const int whole = span.count & ~7;
     for (int i = 0; i < whole; i += 8)
-        border_eight_cells(span.cells + i, span.coverage + i, colour, rings, b, interior_cap);
+        border_eight_cells<Tagged>(span.cells + i, span.coverage + i, colour, tag, rings, b, interior_cap);
     if (whole == span.count)
         return;
     // The last group as normal_rows takes it: the group that ends with the
@@ -477,7 +478,17 @@ void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t inte
                                          _mm_setzero_si128());
     const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + last));
     _mm_store_si128(reinterpret_cast<__m128i*>(coverage), _mm_and_si128(c, keep));
-    border_eight_cells(span.cells + last, coverage, colour, rings, b, interior_cap);
+    border_eight_cells<Tagged>(span.cells + last, coverage, colour, tag, rings, b, interior_cap);
+}
+
+}  // namespace
+
+void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged)
+{
+    if (tagged)
+        border_rows<true>(span, b, interior_cap);
+    else
+        border_rows<false>(span, b, interior_cap);
 }
 
 void dab_normal_sse2(dab_span_context& span) { normal_rows<false>(span); }
