@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "brush/brush.h"
+#include "brush/kernels/border_rings.h"
 #include "brush/kernels/dab_kernels.h"
 #include "brush/stamp/brush_data.h"
+#include "image/blend/composite_kernels.h"
 #include "foundation/tool_kinds.h"
 
 namespace {
@@ -41,6 +43,7 @@ struct dab_scene {
             }
         brush.slots[paint::bp_mix].u = 128;
         brush.slots[paint::bp_supplement].u = 64;
+        brush.slots[paint::bp_border_opacity].i = 140;
     }
 
     void restore() { std::memcpy(cells.data(), pristine.data(), cells.size() * sizeof(paint::paper_cell)); }
@@ -122,6 +125,31 @@ BENCHMARK_TEMPLATE(BM_kernel, paint::dab_wet_screen)->Arg(4);
 // The border brush's inner dab, which only builds up a flag byte.
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_inner_coverage)->Arg(0);
 
+// The border kernel (opacity 140, the default) on each path, and on AVX2
+// and SSE2 as the normal kernel and then the rings in a second pass over
+// the row, the way those paths drew it before they took both in one pass
+// (the SSE2 path on rows of one colour).
+template <paint::dab_path P>
+void border_on(paint::dab_span_context& span)
+{
+    paint::dab_kernel_on_path(paint::dab_kernel_id::dab_border, P)(span);
+}
+void border_two_passes_avx2(paint::dab_span_context& span)
+{
+    paint::dab_normal_avx2(span);
+    paint::border_rings_avx2(span, 140, ((256 - 140) * 65535) / 256);
+}
+void border_two_passes_sse2(paint::dab_span_context& span)
+{
+    paint::dab_normal_sse2(span);
+    paint::border_rings_sse2(span, 140, ((256 - 140) * 65535) / 256);
+}
+BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::sse2>)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::avx2>)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_two_passes_avx2)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, border_two_passes_sse2)->Arg(0);
+BENCHMARK_TEMPLATE(BM_kernel, border_on<paint::dab_path::avx512>)->Arg(0)->Arg(4);
+
 void BM_pressure_erase(benchmark::State& state)
 {
     dab_scene scene;
@@ -153,6 +181,33 @@ void BM_alpha_average(benchmark::State& state)
     report(state, dab * dab);
 }
 BENCHMARK(BM_alpha_average);
+
+// The pressure erase and the alpha average in one pass, as an erasing brush
+// that keeps a running average draws each row, on each path (0 SSE2, 1
+// AVX2, 2 AVX-512).
+void BM_erase_then_average(benchmark::State& state)
+{
+    using pass = void (*)(paint::dab_span_context&, int, int, paint::c_running_average&);
+    const int path = static_cast<int>(state.range(0));
+    if ((path == 1 && !paint::avx2_available()) || (path == 2 && !paint::avx512_available())) {
+        state.SkipWithError("instruction set missing");
+        return;
+    }
+    const pass row = path == 2   ? paint::dab_erase_then_average_avx512
+                     : path == 1 ? paint::dab_erase_then_average_avx2
+                                 : paint::dab_erase_then_average_sse2;
+    dab_scene scene;
+    for (auto _ : state) {
+        scene.restore();
+        paint::c_running_average record;
+        record.q = 177;
+        record.average = 30000;
+        scene.run([&](paint::dab_span_context& span) { row(span, 1024, 192, record); }, 0);
+        benchmark::ClobberMemory();
+    }
+    report(state, dab * dab);
+}
+BENCHMARK(BM_erase_then_average)->Arg(0)->Arg(1)->Arg(2);
 
 // prepare_dab of a soft tip of the size: plain (opacity x tip), with the
 // selection, with a 256 x 256 texture, and with antialias off.

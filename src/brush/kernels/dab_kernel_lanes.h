@@ -376,6 +376,31 @@ void alpha_average_lanes(dab_span_context& span, c_running_average& record)
 // of four cells is read and stored once, erased and then pulled toward the
 // average. Records the lanes do not take, and a row's last cells, go through
 // the scalar kernels in turn.
+// The alphas of four cells in a row, one a lane: the cells' 48 bytes as
+// three registers, of which doublewords 0, 3, 6 and 9 (alpha and blue) are
+// picked by two shuffles. Loaded and stored with all four channels, the
+// cells of a kernel that changes the alpha alone went through a transpose
+// both ways.
+inline __m128i load_alphas(const paper_cell* cell)
+{
+    static_assert(sizeof(paper_cell) == 12, "a cell is three doublewords, its alpha the first one's low word");
+    const auto* at = reinterpret_cast<const float*>(cell);
+    const __m128 v0 = _mm_loadu_ps(at), v1 = _mm_loadu_ps(at + 4), v2 = _mm_loadu_ps(at + 8);
+    // [d6 d4 d9 d8], then [d0 d3 d6 d9].
+    const __m128 later = _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(0, 1, 0, 2));
+    const __m128 alpha_blue = _mm_shuffle_ps(v0, later, _MM_SHUFFLE(2, 0, 3, 0));
+    return _mm_and_si128(_mm_castps_si128(alpha_blue), _mm_set1_epi32(0xFFFF));
+}
+
+// The low words of a's lanes as the four cells' alphas.
+inline void store_alphas(paper_cell* cell, __m128i a)
+{
+    cell[0].a = static_cast<std::uint16_t>(_mm_extract_epi16(a, 0));
+    cell[1].a = static_cast<std::uint16_t>(_mm_extract_epi16(a, 2));
+    cell[2].a = static_cast<std::uint16_t>(_mm_extract_epi16(a, 4));
+    cell[3].a = static_cast<std::uint16_t>(_mm_extract_epi16(a, 6));
+}
+
 void erase_then_average_lanes(dab_span_context& span, int e, int s, c_running_average& record)
 {
     const bool wide = !average_in_narrow_lanes(record);
@@ -399,15 +424,13 @@ void erase_then_average_lanes(dab_span_context& span, int e, int s, c_running_av
         __m128i x = _mm_srli_epi32(mul32(c, per_coverage), 12);
         x = select(_mm_cmpgt_epi32(x, top), top, x);
         const __m128i erasing = _mm_xor_si128(_mm_cmpeq_epi32(x, _mm_setzero_si128()), _mm_set1_epi32(-1));
-        quad px = load_cells(cell);
-        __m128i a = px.v[0];
+        __m128i a = load_alphas(cell);
         if (_mm_movemask_epi8(erasing) != 0) {
             const __m128i mixed = _mm_srli_epi32(_mm_add_epi32(mul32(a, keep), mul32(erased_alpha4(a, x), take)), 8);
             a = select(erasing, mixed, a);
         }
         sum = _mm_add_epi32(sum, a);
-        px.v[0] = pull_toward_average(a, c, factor, average, wide);
-        store_cells(cell, px);
+        store_alphas(cell, pull_toward_average(a, c, factor, average, wide));
     }
     if (whole > 0) {
         alignas(16) std::uint32_t lanes[4];

@@ -7,7 +7,6 @@
 #include <climits>
 
 #include "brush/brush.h"
-#include "brush/kernels/border_rings.h"
 #include "brush/kernels/inner_coverage.h"
 #include "brush/kernels/stroke_tags.h"
 #include "brush/kernels/wet_normal.h"
@@ -437,7 +436,8 @@ void border_scalar(dab_span_context& span)
 // The vector paths: the compositing touches only a cell's colour and alpha
 // and each cell's ring only the cell itself, so the whole row is composited
 // by the path's normal kernel and the rings follow in a second pass over
-// the cells it drew (on AVX-512 both in one pass over each group).
+// the cells it drew (on every vector path both in one pass over each group
+// where it can).
 template <dab_path P>
 void border_on_path(dab_span_context& span)
 {
@@ -445,14 +445,12 @@ void border_on_path(dab_span_context& span)
         const u32 b = border_opacity(span);
         dab_border_avx512(span, b, ((256 - b) * 65535) / 256, false);
     } else if constexpr (P == dab_path::avx2) {
-        normal_on_path(P)(span);
         const u32 b = border_opacity(span);
-        border_rings_avx2(span, b, ((256 - b) * 65535) / 256);
+        dab_border_avx2(span, b, ((256 - b) * 65535) / 256, false);
     } else {
-        normal_on_path(P)(span);
         static_assert(P == dab_path::sse2, "the scalar path composites and rings cell by cell");
         const u32 b = border_opacity(span);
-        border_rings_sse2(span, b, ((256 - b) * 65535) / 256);
+        dab_border_sse2(span, b, ((256 - b) * 65535) / 256, false);
     }
 }
 
@@ -462,6 +460,18 @@ void dab_border_tagged_avx512(dab_span_context& span)
 {
     const u32 b = border_opacity(span);
     dab_border_avx512(span, b, ((256 - b) * 65535) / 256, true);
+}
+
+void dab_border_tagged_avx2(dab_span_context& span)
+{
+    const u32 b = border_opacity(span);
+    dab_border_avx2(span, b, ((256 - b) * 65535) / 256, true);
+}
+
+void dab_border_tagged_sse2(dab_span_context& span)
+{
+    const u32 b = border_opacity(span);
+    dab_border_sse2(span, b, ((256 - b) * 65535) / 256, true);
 }
 
 void dab_none(dab_span_context& span) { (void)span; }

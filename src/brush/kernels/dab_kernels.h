@@ -81,6 +81,10 @@ void dab_normal_avx512(dab_span_context& span);
 // interior_cap): the normal kernel's values with the rings of
 // border_rings.h, in one pass; tagged, dab_stroke_tag's in the same pass.
 void dab_border_avx512(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged);
+// The same eight cells at a time (processors with AVX2 only).
+void dab_border_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged);
+// The same on SSE2 (every x86-64 processor).
+void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged);
 void dab_erase_scalar(dab_span_context& span);
 void dab_erase_sse2(dab_span_context& span);
 void dab_erase_avx2(dab_span_context& span);
@@ -113,8 +117,10 @@ void dab_normal_tagged_sse2(dab_span_context& span);
 void dab_normal_tagged_avx2(dab_span_context& span);
 void dab_normal_tagged_avx512(dab_span_context& span);
 // dab_border and then dab_stroke_tag over the same row, in one pass
-// (processors with AVX-512 only).
+// (processors with AVX-512 only, with AVX2, and every x86-64 processor).
 void dab_border_tagged_avx512(dab_span_context& span);
+void dab_border_tagged_avx2(dab_span_context& span);
+void dab_border_tagged_sse2(dab_span_context& span);
 
 // One row of a small dab for dab_normal_rows_avx2: its first cell, its
 // coverage and how many cells.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
@@ -16,6 +17,8 @@
 FP_TARGET_BEGIN_AVX2
 
 #define FP_DAB_LANES_WIDE 1
+#include "brush/kernels/border_rings.h"
+#include "brush/kernels/border_rings_eight.h"
 #include "brush/kernels/dab_kernel_lanes.h"
 
 namespace paint {
@@ -375,6 +378,260 @@ void normal_eight_of(dab_span_context& span)
         normal_eight<Tagged, true>(span);
     else
         normal_eight<Tagged, false>(span);
+}
+
+// The border kernel: the normal kernel and the rings in one pass over each
+// group of eight, as the AVX-512 path takes sixteen. As two passes, the
+// rings loaded each group whole just after the normal kernel had stored it
+// eight bytes a cell, which the processor cannot forward, and picked every
+// cell's words apart again.
+//
+// Eight cells are 96 bytes, three registers of eight doublewords, cell j's
+// alpha-and-blue at doubleword 3 j, its green-and-red at 3 j + 1 and its
+// flags (inner, outer, reference, spare) at 3 j + 2. Doubleword 3 j + kind
+// lies at position (3 j + kind) % 8 of its register, and at each position
+// the three registers hold one doubleword of each kind: two blends gather a
+// kind and one permute puts cell j in lane j (and back).
+struct group_words {
+    __m256i alpha_blue, green_red, flags;
+};
+
+struct group_word_tables {
+    alignas(32) std::int32_t lane_from[3][8];  // the position of cell j's doubleword of the kind
+    alignas(32) std::int32_t position_from[3][8];  // the cell whose doubleword of the kind sits at the position
+};
+
+constexpr group_word_tables make_group_word_tables()
+{
+    group_word_tables t{};
+    for (int kind = 0; kind < 3; ++kind)
+        for (int j = 0; j < 8; ++j) {
+            t.lane_from[kind][j] = (3 * j + kind) % 8;
+            t.position_from[kind][(3 * j + kind) % 8] = j;
+        }
+    return t;
+}
+
+constexpr group_word_tables group_tables = make_group_word_tables();
+
+inline __m256i permute_by(__m256i v, const std::int32_t (&index)[8])
+{
+    return _mm256_permutevar8x32_epi32(v, _mm256_load_si256(reinterpret_cast<const __m256i*>(index)));
+}
+
+// The positions of the kind whose doubleword register 1 holds at 1, 4, 7
+// (0x92), at 2, 5 (0x24) and at 0, 3, 6 (0x49); register 0 holds each kind
+// at the positions the others leave, register 2 at the last.
+[[gnu::always_inline]] inline group_words load_group_words(const paper_cell* cell)
+{
+    static_assert(sizeof(paper_cell) == 12 && offsetof(paper_cell, inner) == 8 && offsetof(paper_cell, outer) == 9);
+    const auto* at = reinterpret_cast<const __m256i*>(cell);
+    const __m256i r0 = _mm256_loadu_si256(at), r1 = _mm256_loadu_si256(at + 1), r2 = _mm256_loadu_si256(at + 2);
+    const __m256i alpha_blue = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x92), r2, 0x24);
+    const __m256i green_red = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x24), r2, 0x49);
+    const __m256i flags = _mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x49), r2, 0x92);
+    return {permute_by(alpha_blue, group_tables.lane_from[0]), permute_by(green_red, group_tables.lane_from[1]),
+            permute_by(flags, group_tables.lane_from[2])};
+}
+
+// The alpha-and-blue doublewords alone, of a group loaded as r0, r1, r2.
+[[gnu::always_inline]] inline __m256i alpha_blue_of(__m256i r0, __m256i r1, __m256i r2)
+{
+    return permute_by(_mm256_blend_epi32(_mm256_blend_epi32(r0, r1, 0x92), r2, 0x24), group_tables.lane_from[0]);
+}
+
+[[gnu::always_inline]] inline void store_group_words(paper_cell* cell, const group_words& w)
+{
+    const __m256i alpha_blue = permute_by(w.alpha_blue, group_tables.position_from[0]);
+    const __m256i green_red = permute_by(w.green_red, group_tables.position_from[1]);
+    const __m256i flags = permute_by(w.flags, group_tables.position_from[2]);
+    auto* at = reinterpret_cast<__m256i*>(cell);
+    _mm256_storeu_si256(at, _mm256_blend_epi32(_mm256_blend_epi32(alpha_blue, green_red, 0x92), flags, 0x24));
+    _mm256_storeu_si256(at + 1, _mm256_blend_epi32(_mm256_blend_epi32(flags, alpha_blue, 0x92), green_red, 0x24));
+    _mm256_storeu_si256(at + 2, _mm256_blend_epi32(_mm256_blend_epi32(green_red, flags, 0x92), alpha_blue, 0x24));
+}
+
+// normal_group with the rings of the drawn cells, over a whole group's
+// words: false when the group need not be written. A cell the normal
+// kernel leaves (coverage below 255) keeps its outer byte through the
+// ring's sum, which adds it less than one, so every cell takes the rings'
+// flags. With Tagged the covered cells take the tag in their reference
+// byte.
+template <bool Tagged>
+[[gnu::always_inline]] inline bool border_group(const paper_cell* cell, __m128i coverage, const colours8& src,
+                                                std::uint8_t tag, __m256i live, const ring_constants& rings,
+                                                group_words& w)
+{
+    const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
+    const __m256i k = level8(c);
+    const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    const bool any_drawn = !_mm256_testz_si256(drawn, drawn);
+    [[maybe_unused]] __m256i covered = drawn;
+    if constexpr (Tagged) {
+        covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+        if (_mm256_testz_si256(covered, covered))
+            return false;
+    } else {
+        (void)tag;
+        if (!any_drawn)
+            return false;
+    }
+    w = load_group_words(cell);
+    if (any_drawn) {
+        cells8 px{_mm256_and_si256(w.alpha_blue, low), _mm256_srli_epi32(w.alpha_blue, 16),
+                  _mm256_and_si256(w.green_red, low), _mm256_srli_epi32(w.green_red, 16)};
+        normal_cells(c, k, drawn, src, px);
+        const ring_lanes r = rings_of_eight(rings, px.a, _mm256_and_si256(w.flags, low), c);
+        px.a = select8(drawn, r.alpha, px.a);
+        w.alpha_blue = _mm256_or_si256(_mm256_and_si256(px.a, low), _mm256_slli_epi32(px.b, 16));
+        w.green_red = _mm256_or_si256(_mm256_and_si256(px.g, low), _mm256_slli_epi32(px.r, 16));
+        w.flags = _mm256_or_si256(_mm256_andnot_si256(low, w.flags), r.flags);
+    }
+    if constexpr (Tagged) {
+        const __m256i reference = _mm256_set1_epi32(0xFF0000);
+        const __m256i tagged = _mm256_or_si256(_mm256_andnot_si256(reference, w.flags),
+                                               _mm256_set1_epi32(std::int32_t(tag) << 16));
+        w.flags = select8(covered, tagged, w.flags);
+    }
+    return true;
+}
+
+// dab_pressure_erase and then dab_alpha_average over eight cells at a time,
+// which change the alpha alone: each group's 96 bytes come in as three
+// registers, the alphas out of them by two blends and a permute, and go
+// back by a permute and a blend a register. In four-cell lanes each cell
+// went through all four channels both ways. Every product and sum stays
+// within 32 signed bits for the records average_in_wide_lanes takes (as in
+// dab_kernel_lanes.h), and the narrow form's results are the wide form's.
+void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_average& record)
+{
+    const int strength = std::clamp(s, 0, 256);
+    const int amount = std::clamp(e, 0, 4096);
+    const __m256i per_coverage = _mm256_set1_epi32(8 * amount);
+    const __m256i keep = _mm256_set1_epi32(256 - strength), take = _mm256_set1_epi32(strength);
+    const __m256i top = _mm256_set1_epi32(65535), zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_set1_epi32(0xFFFF), full = _mm256_set1_epi32(256);
+    const __m256i factor = _mm256_set1_epi32(record.q), average = _mm256_set1_epi32(record.average);
+    // Each lane adds at most 65535 per eight cells: a row of fewer than 2^19
+    // cells cannot wrap it.
+    __m256i sum = zero;
+    // The new alpha-and-blue doublewords of eight cells from theirs and
+    // their coverage, by position (as the group's registers hold them); a
+    // cell of no coverage keeps its alpha (no erase, no pull) but is summed.
+    auto alphas = [&](__m256i alpha_blue, __m256i c) __attribute__((always_inline)) {
+        const __m256i x = _mm256_min_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(c, per_coverage), 12), top);
+        __m256i a = _mm256_and_si256(alpha_blue, low);
+        const __m256i erasing = _mm256_xor_si256(_mm256_cmpeq_epi32(x, zero), _mm256_set1_epi32(-1));
+        if (!_mm256_testz_si256(erasing, erasing)) {
+            // erased_alpha of dab_kernels.cpp: what the erase leaves of a.
+            const __m256i t = _mm256_sub_epi32(top, a);
+            const __m256i kept = _mm256_srli_epi32(
+                _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(t, x), 16), _mm256_mullo_epi32(t, x)), 16);
+            const __m256i left = _mm256_sub_epi32(top, kept);
+            const __m256i erased = _mm256_andnot_si256(_mm256_cmpgt_epi32(full, left), left);
+            const __m256i mixed = _mm256_srli_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(a, keep), _mm256_mullo_epi32(erased, take)), 8);
+            a = select8(erasing, mixed, a);
+        }
+        sum = _mm256_add_epi32(sum, a);
+        const __m256i k = _mm256_srli_epi32(_mm256_mullo_epi32(c, factor), 16);
+        const __m256i mixed = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_mullo_epi32(a, _mm256_sub_epi32(full, k)), _mm256_mullo_epi32(average, k)), 8);
+        const __m256i pulled = _mm256_min_epi32(_mm256_max_epi32(mixed, zero), top);
+        return permute_by(_mm256_or_si256(_mm256_andnot_si256(low, alpha_blue), pulled), group_tables.position_from[0]);
+    };
+    const int whole = span.count & ~7;
+    paper_cell* cell = span.cells;
+    for (int i = 0; i < whole; i += 8, cell += 8) {
+        auto* at = reinterpret_cast<__m256i*>(cell);
+        const __m256i r0 = _mm256_loadu_si256(at), r1 = _mm256_loadu_si256(at + 1), r2 = _mm256_loadu_si256(at + 2);
+        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(span.coverage + i)));
+        _mm256_storeu_si256(at, _mm256_blend_epi32(r0, back, 0x49));
+        _mm256_storeu_si256(at + 1, _mm256_blend_epi32(r1, back, 0x92));
+        _mm256_storeu_si256(at + 2, _mm256_blend_epi32(r2, back, 0x24));
+    }
+    // The last one to seven cells by masked moves, which touch no word past
+    // the row; the lanes past it read as cells of alpha 0 and no coverage,
+    // which add nothing to the sum and are not written.
+    const int rest = span.count - whole;
+    if (rest > 0) {
+        const short_row_masks masks = short_row_masks_of(rest);
+        auto* words = reinterpret_cast<int*>(cell);
+        const __m256i r0 = _mm256_maskload_epi32(words, masks.words[0]);
+        const __m256i r1 = _mm256_maskload_epi32(words + 8, masks.words[1]);
+        const __m256i r2 = _mm256_maskload_epi32(words + 16, masks.words[2]);
+        alignas(16) std::uint16_t cover[8] = {};
+        std::memcpy(cover, span.coverage + whole, sizeof(std::uint16_t) * std::size_t(rest));
+        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(cover)));
+        _mm256_maskstore_epi32(words, masks.words[0], _mm256_blend_epi32(r0, back, 0x49));
+        _mm256_maskstore_epi32(words + 8, masks.words[1], _mm256_blend_epi32(r1, back, 0x92));
+        _mm256_maskstore_epi32(words + 16, masks.words[2], _mm256_blend_epi32(r2, back, 0x24));
+    }
+    if (span.count > 0) {
+        const __m256i wide = _mm256_add_epi64(_mm256_cvtepu32_epi64(low_half(sum)), _mm256_cvtepu32_epi64(high_half(sum)));
+        const __m128i pair = _mm_add_epi64(low_half(wide), high_half(wide));
+        add_saturating(record.count, span.count);
+        add_saturating(record.sum, static_cast<long long>(_mm_cvtsi128_si64(pair) + _mm_extract_epi64(pair, 1)));
+    }
+}
+
+// The rows of eight cells and more as normal_eight walks them; shorter rows
+// by the normal kernel and then the rings.
+template <bool Tagged, bool OneColour>
+void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    if (span.count < 8) {
+        normal_eight<false, OneColour>(span);
+        border_rings_avx2(span, b, interior_cap);
+        if constexpr (Tagged)
+            dab_stroke_tag_avx2(span);
+        return;
+    }
+    const ring_constants rings{_mm256_set1_epi32(int(b)), _mm256_set1_epi32(int(interior_cap))};
+    const int step = span.color_step;
+    const int whole = span.count & ~7;
+    const int last = span.count - 8;
+    paper_cell* cell = span.cells;
+    const std::uint16_t* s = span.color;
+    [[maybe_unused]] colours8 one_colour{};
+    if constexpr (OneColour)
+        if (s)
+            one_colour = load_colours8(s, 0);
+    auto colours_at = [&](int i) {
+        return OneColour ? one_colour : load_colours8(s + static_cast<std::ptrdiff_t>(i) * step, step);
+    };
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int separate = whole == span.count ? whole : whole - 8;
+    group_words w;
+    for (int i = 0; i < separate; i += 8)
+        if (border_group<Tagged>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, rings, w))
+            store_group_words(cell + i, w);
+    if (separate == span.count)
+        return;
+    // The last group as normal_eight takes it: its lanes of the group before
+    // uncovered, both read before either is written, the earlier written
+    // last (the last group writes those lanes' cells as it read them).
+    const __m256i live = _mm256_cmpgt_epi32(
+        _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
+        _mm256_setzero_si256());
+    group_words before;
+    const bool before_drawn = border_group<Tagged>(cell + separate, coverage8(span.coverage + separate),
+                                                   colours_at(separate), tag, all, rings, before);
+    if (border_group<Tagged>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, rings, w))
+        store_group_words(cell + last, w);
+    if (before_drawn)
+        store_group_words(cell + separate, before);
+}
+
+template <bool Tagged>
+void border_eight_of(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+{
+    if (span.color_step == 0)
+        border_eight<Tagged, true>(span, b, interior_cap);
+    else
+        border_eight<Tagged, false>(span, b, interior_cap);
 }
 
 // The first eight bytes of the cells at eight addresses, as load_cells8
@@ -899,6 +1156,13 @@ void dab_stroke_tag_avx2(dab_span_context& span)
 
 void dab_normal_avx2(dab_span_context& span) { normal_eight_of<false>(span); }
 void dab_normal_tagged_avx2(dab_span_context& span) { normal_eight_of<true>(span); }
+void dab_border_avx2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged)
+{
+    if (tagged)
+        border_eight_of<true>(span, b, interior_cap);
+    else
+        border_eight_of<false>(span, b, interior_cap);
+}
 void dab_normal_rows_avx2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged)
 {
     if (tagged)
@@ -911,7 +1175,10 @@ void dab_alpha_add_avx2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_avx2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }
 void dab_erase_then_average_avx2(dab_span_context& span, int e, int s, c_running_average& record)
 {
-    erase_then_average_lanes(span, e, s, record);
+    if (average_in_wide_lanes(record))
+        erase_then_average_eight(span, e, s, record);
+    else
+        erase_then_average_lanes(span, e, s, record);
 }
 void dab_alpha_average_avx2(dab_span_context& span, c_running_average& record) { alpha_average_lanes(span, record); }
 dab_kernel dab_blend_kernel_avx2(dab_kernel_id id)

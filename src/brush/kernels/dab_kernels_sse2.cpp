@@ -1,6 +1,9 @@
 // The SSE2 paths of the dab kernels (the lane code is dab_kernel_lanes.h),
 // and the SSE2 body of the normal kernel for rows of one colour, the rows
 // of every plain dab.
+#include <cstring>
+
+#include "brush/kernels/border_rings.h"
 #include "brush/kernels/dab_kernel_lanes.h"
 #include "brush/kernels/stroke_tags.h"
 
@@ -195,12 +198,41 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
         cell[__builtin_ctz(covered)].reference = tag;
 }
 
+// The border kernel's rings (border_rings.h) in 16-bit lanes: the border
+// opacity and the interior's cap.
+struct ring_words {
+    __m128i opacity, cap;
+};
+
+// Each of eight cells' inner and outer bytes (inner | outer << 8) in 16-bit
+// lane j, read a word a cell.
+inline __m128i flag_words(const paper_cell* cell)
+{
+    __m128i v = _mm_setzero_si128();
+    std::uint16_t w[8];
+    for (int j = 0; j < 8; ++j)
+        std::memcpy(&w[j], &cell[j].inner, sizeof w[j]);
+    v = _mm_insert_epi16(v, w[0], 0);
+    v = _mm_insert_epi16(v, w[1], 1);
+    v = _mm_insert_epi16(v, w[2], 2);
+    v = _mm_insert_epi16(v, w[3], 3);
+    v = _mm_insert_epi16(v, w[4], 4);
+    v = _mm_insert_epi16(v, w[5], 5);
+    v = _mm_insert_epi16(v, w[6], 6);
+    return _mm_insert_epi16(v, w[7], 7);
+}
+
 // dab_normal over eight cells of a one-colour row with coverage c (Short:
 // the first count cells, the rest of c 0); Tagged also runs dab_stroke_tag
-// over them. False where the group is for the lane code (a coverage
-// level of 256), its cells left as they were but for the tag.
-template <bool Tagged, bool Short>
-inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count)
+// over them, and with Border the drawn cells take their rings (opacity and
+// cap in rings) as border_rings_sse2 gives them, in the same pass: as a
+// second pass the rings read each group back just after it was stored in
+// pieces, which the processor cannot forward. False where the group is for
+// the lane code (a coverage level of 256), its cells left as they were but
+// for the tag.
+template <bool Tagged, bool Short, bool Border = false>
+inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
+                         const ring_words* rings = nullptr)
 {
     const __m128i zero = _mm_setzero_si128();
     if constexpr (Tagged) {
@@ -308,10 +340,34 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
         green = channel(px.g, num_green, colour.s16[1]);
         red = channel(px.r, num_red, colour.s16[2]);
     }
+    __m128i new_alpha = select16(undrawn, a, alpha);
+    if constexpr (Border) {
+        static_assert(!Short, "short rows take their rings in a second pass");
+        // i + c (1 - i) in 8 bits as border_rings_sse2 takes it; the ring
+        // times the opacity on top of the capped interior.
+        const __m128i flags = flag_words(cell);
+        const __m128i inner = _mm_and_si128(flags, _mm_set1_epi16(0xFF)), old_outer = _mm_srli_epi16(flags, 8);
+        const __m128i outer =
+            _mm_add_epi16(old_outer, _mm_mulhi_epu16(c, _mm_sub_epi16(_mm_set1_epi16(256), old_outer)));
+        const __m128i ring = _mm_subs_epu16(outer, inner);
+        const __m128i capped = _mm_sub_epi16(new_alpha, _mm_subs_epu16(new_alpha, rings->cap));
+        new_alpha = select16(undrawn, a, _mm_add_epi16(_mm_mullo_epi16(ring, rings->opacity), capped));
+        store_planes(cell, new_alpha, blue, green, red);
+        const __m128i outer_bytes = select16(undrawn, old_outer, outer);
+        cell[0].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 0));
+        cell[1].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 1));
+        cell[2].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 2));
+        cell[3].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 3));
+        cell[4].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 4));
+        cell[5].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 5));
+        cell[6].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 6));
+        cell[7].outer = static_cast<std::uint8_t>(_mm_extract_epi16(outer_bytes, 7));
+        return true;
+    }
     if constexpr (Short)
-        store_planes(cell, count, select16(undrawn, a, alpha), blue, green, red);
+        store_planes(cell, count, new_alpha, blue, green, red);
     else
-        store_planes(cell, select16(undrawn, a, alpha), blue, green, red);
+        store_planes(cell, new_alpha, blue, green, red);
     return true;
 }
 
@@ -375,7 +431,65 @@ void normal_rows(dab_span_context& span)
     std::copy_n(cells, count, span.cells);
 }
 
+// The border kernel over a whole group of eight cells of a one-colour row
+// (with Tagged, and the tag): where the group is for the lane code, the
+// normal kernel's lane code and then the rings pass over the group.
+template <bool Tagged>
+inline void border_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
+                               std::uint8_t tag, const ring_words& rings, std::uint32_t b, std::uint32_t interior_cap)
+{
+    if (normal_group<Tagged, false, true>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour,
+                                          tag, 8, &rings))
+        return;
+    normal_four(cell, load_coverage(coverage), colour.s, 0);
+    normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
+    dab_span_context group;
+    group.cells = cell;
+    group.coverage = coverage;
+    group.count = 8;
+    border_rings_sse2(group, b, interior_cap);
+}
+
+template <bool Tagged>
+void border_rows(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
+{
+    // Rows with colour entries and rows of fewer than eight cells: the
+    // normal kernel (and the tag), then the rings pass.
+    if (span.color_step != 0 || span.count < 8) {
+        normal_rows<Tagged>(span);
+        border_rings_sse2(span, b, interior_cap);
+        return;
+    }
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const ring_words rings{_mm_set1_epi16(static_cast<short>(b)), _mm_set1_epi16(static_cast<short>(interior_cap))};
+    const row_colour colour = colour_of(span.color);
+    const int whole = span.count & ~7;
+    for (int i = 0; i < whole; i += 8)
+        border_eight_cells<Tagged>(span.cells + i, span.coverage + i, colour, tag, rings, b, interior_cap);
+    if (whole == span.count)
+        return;
+    // The last group as normal_rows takes it: the group that ends with the
+    // row, its lanes of cells already drawn taken as uncovered (neither
+    // drawn nor ringed again, written back as they are).
+    const int last = span.count - 8;
+    alignas(16) std::uint16_t coverage[8];
+    const __m128i keep = _mm_cmpgt_epi16(_mm_add_epi16(_mm_set1_epi16(static_cast<short>(last - whole + 1)),
+                                                       _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7)),
+                                         _mm_setzero_si128());
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + last));
+    _mm_store_si128(reinterpret_cast<__m128i*>(coverage), _mm_and_si128(c, keep));
+    border_eight_cells<Tagged>(span.cells + last, coverage, colour, tag, rings, b, interior_cap);
+}
+
 }  // namespace
+
+void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap, bool tagged)
+{
+    if (tagged)
+        border_rows<true>(span, b, interior_cap);
+    else
+        border_rows<false>(span, b, interior_cap);
+}
 
 void dab_normal_sse2(dab_span_context& span) { normal_rows<false>(span); }
 void dab_normal_tagged_sse2(dab_span_context& span) { normal_rows<true>(span); }

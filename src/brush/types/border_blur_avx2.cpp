@@ -108,6 +108,22 @@ struct wave_lanes_avx2 {
         return _mm256_blend_epi32(_mm256_permutevar8x32_epi32(v, down_from()), set1(edge), 0x80);
     }
 
+    // The rows over and under a block, two cells a register: cell by cell
+    // the four channels went one value at a time.
+    static void stage_cells(const paper_cell* cells, int count, std::int32_t* to)
+    {
+        int n = 0;
+        for (; n + 2 <= count; n += 2) {
+            const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cells[n].a)));
+            const __m128i two =
+                _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cells[n + 1].a)));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4 * n), _mm256_cvtepu16_epi32(two));
+        }
+        if (n < count)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 4 * n),
+                             _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&cells[n].a))));
+    }
+
     static void mark_covered(std::uint32_t* bits, const std::uint16_t* cover, int count, std::uint32_t bit)
     {
         const __m256i lane_bit = set1(int(bit));

@@ -209,17 +209,32 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     std::uint64_t* staging = nullptr;
     if constexpr (L::staged) {
         const int staged = end_step + 2;
-        s.cells.assign(std::size_t(staged) * lanes, 0);
+        // Only indices from first_step on are read; each lane's copy fills
+        // them but where its row ends or the lane has no row, and only those
+        // are cleared (clearing the whole area took a memset as long as a
+        // tenth of the copy).
+        s.cells.resize(std::size_t(staged) * lanes);
         staging = s.cells.data();
-        for (int l = 0; l <= std::min(k.rows, lanes - 1); ++l) {
+        const int staged_lanes = std::min(k.rows, lanes - 1);
+        for (int l = 0; l < lanes; ++l) {
             const int y = k.y0 + l;
-            if (y >= area.paper_rows)
-                break;
-            const paper_cell* row = area.paper.rows[y];
+            const bool has_row = l <= staged_lanes && y < area.paper_rows;
             const int shift = k.x0 - l - 1;  // the column at index u is u + shift
-            const int u_end = std::min(staged, columns - shift);
-            for (int u = std::max(first_step, -shift); u < u_end; ++u)
-                std::memcpy(staging + std::size_t(u) * lanes + std::size_t(l), &row[u + shift], 8);
+            const int u0 = has_row ? std::min(std::max(first_step, -shift), staged) : staged;
+            const int u_end = has_row ? std::max(u0, std::min(staged, columns - shift)) : staged;
+            for (int u = first_step; u < u0; ++u)
+                staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
+            for (int u = u_end; u < staged; ++u)
+                staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
+            if (u0 == u_end)
+                continue;
+            // By pointers: indexed, the copy reckoned both addresses anew
+            // for every cell.
+            std::uint64_t* to = staging + std::size_t(u0) * lanes + std::size_t(l);
+            const paper_cell* from = area.paper.rows[y] + (u0 + shift);
+#pragma GCC unroll 4
+            for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
+                std::memcpy(to, from, 8);
         }
         s.out.resize(std::size_t(steps) * lanes);
     }
@@ -426,11 +441,16 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         // Each row's span from the results by step (a span starts and ends
         // on covered cells, so its steps are among those the wave took);
         // lanes that did not blur a cell hold it as the paper does.
+        // By pointers and with the span's ends in locals: a store to the
+        // paper may alias the block's ends as far as the compiler knows, and
+        // indexed, each cell reloaded them and reckoned its addresses anew.
         for (int l = 0; l < k.rows; ++l) {
-            paper_cell* row = area.paper.rows[k.y0 + l];
-            const std::size_t word = std::size_t(L::word_of_lane(l));
-            for (int c = k.first[l]; c < k.end[l]; ++c)
-                std::memcpy(&row[c], out + std::size_t(c - k.x0 + l) * lanes + word, 8);
+            const int c0 = k.first[l], c_end = k.end[l];
+            paper_cell* to = area.paper.rows[k.y0 + l] + c0;
+            const std::uint64_t* from = out + std::size_t(c0 - k.x0 + l) * lanes + std::size_t(L::word_of_lane(l));
+#pragma GCC unroll 4
+            for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
+                std::memcpy(to, from, 8);
         }
     }
 }

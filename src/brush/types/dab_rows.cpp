@@ -137,13 +137,15 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
     chain.averaging = engine->alpha_average.q > 0;
     if (chain.erase != 0)
         chain.strength = brush->iparam(bp_erase);
-    // The border kernel takes the tag along on AVX-512 (its rings read the
-    // inner and outer bytes, never the reference byte).
-    const bool border_tagged = type.kernel == dab_kernel_id::dab_border && path == dab_path::avx512;
+    // The border kernel takes the tag along on the vector paths (its rings
+    // read the inner and outer bytes, never the reference byte).
+    const bool border_tagged = type.kernel == dab_kernel_id::dab_border && path != dab_path::scalar;
     const bool tag_with_kernel =
         stroke_tagging_flag && chain.erase < 2048 && (type.kernel == dab_kernel_id::dab_normal || border_tagged);
     if (tag_with_kernel)
-        chain.kernel = border_tagged                ? dab_border_tagged_avx512
+        chain.kernel = border_tagged ? (path == dab_path::avx512 ? dab_border_tagged_avx512
+                                        : path == dab_path::avx2 ? dab_border_tagged_avx2
+                                                                 : dab_border_tagged_sse2)
                        : path == dab_path::avx512 ? dab_normal_tagged_avx512
                        : path == dab_path::avx2 ? dab_normal_tagged_avx2
                                                 : dab_normal_tagged;

@@ -95,23 +95,17 @@ kernel_pair border_paths(const char* name, const c_brush* brush)
 }
 
 // The chain of a tagging stroke with the border kernel: the kernel, then the
-// stroke tag (on AVX-512 in one pass).
-template <dab_path P>
-void border_then_tag(dab_span_context& span)
+// stroke tag (the vector paths take both in one pass).
+void border_then_tag_scalar(dab_span_context& span)
 {
-    dab_kernel_on_path(k::dab_border, P)(span);
-    if constexpr (P == dab_path::scalar)
-        dab_stroke_tag_scalar(span);
-    else if constexpr (P == dab_path::sse2)
-        dab_stroke_tag_sse2(span);
-    else
-        dab_stroke_tag_avx2(span);
+    dab_kernel_on_path(k::dab_border, dab_path::scalar)(span);
+    dab_stroke_tag_scalar(span);
 }
 
 kernel_pair border_tagged_paths(const char* name, const c_brush* brush)
 {
-    return {name, border_then_tag<dab_path::scalar>, border_then_tag<dab_path::sse2>, border_then_tag<dab_path::avx2>,
-            brush, dab_border_tagged_avx512};
+    return {name, border_then_tag_scalar, dab_border_tagged_sse2, dab_border_tagged_avx2, brush,
+            dab_border_tagged_avx512};
 }
 
 const kernel_pair kernel_pairs[] = {
@@ -651,6 +645,13 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         {"screen avx512", dab_kernel_on_path(k::dab_screen, dab_path::avx512), avx512_available(),
          dab_kernel_on_path(k::dab_screen, dab_path::scalar)},
         // The border kernel's groups write their cells whole.
+        {"border sse2", dab_kernel_on_path(k::dab_border, dab_path::sse2), true,
+         dab_kernel_on_path(k::dab_border, dab_path::scalar)},
+        {"border sse2 tagged", dab_border_tagged_sse2, true, dab_kernel_on_path(k::dab_border, dab_path::scalar)},
+        {"border avx2", dab_kernel_on_path(k::dab_border, dab_path::avx2), avx2_available(),
+         dab_kernel_on_path(k::dab_border, dab_path::scalar)},
+        {"border avx2 tagged", dab_border_tagged_avx2, avx2_available(),
+         dab_kernel_on_path(k::dab_border, dab_path::scalar)},
         {"border avx512", border_avx512, avx512_available(), dab_kernel_on_path(k::dab_border, dab_path::scalar)},
         {"border avx512 tagged", dab_border_tagged_avx512, avx512_available(),
          dab_kernel_on_path(k::dab_border, dab_path::scalar)},
