@@ -486,6 +486,21 @@ bool c_brush_type::hold_tail_checkpoint(int slot)
     return true;
 }
 
+void c_brush_type::write_back_checkpoint_blocks(c_brush_canvas& buffer, int slot)
+{
+    for (int row = 0; row < buffer.tile_rows(); ++row)
+        for (int column = 0; column < buffer.tile_columns(); ++column)
+            if (const c_brush_canvas::block_mask blocks = buffer.checkpoint_blocks(slot, column, row)) {
+                // The rectangle around the blocks is prepared; the copies
+                // take the blocks written alone.
+                int left, top, width, height;
+                buffer.blocks_bounds(column, row, blocks, left, top, width, height);
+                if (buffer.prepare_rect(left, top, width, height))
+                    keep_tile_copies(buffer, column, row, blocks);
+                buffer.write_checkpoint_tile(slot, column, row);
+            }
+}
+
 bool c_brush_type::restore_tail_checkpoint(int slot)
 {
     c_brush_canvas* buffer = work_buffer();
@@ -496,17 +511,7 @@ bool c_brush_type::restore_tail_checkpoint(int slot)
     // any more (its copies stay for the tail's take-back).
     tiles_back_due = 0;
     tiles_back_for_next_tail = 0;
-    for (int row = 0; row < buffer->tile_rows(); ++row)
-        for (int column = 0; column < buffer->tile_columns(); ++column)
-            if (const c_brush_canvas::block_mask blocks = buffer->checkpoint_blocks(slot, column, row)) {
-                // The rectangle around the blocks is prepared; the copies
-                // take the blocks written alone.
-                int left, top, width, height;
-                buffer->blocks_bounds(column, row, blocks, left, top, width, height);
-                if (buffer->prepare_rect(left, top, width, height))
-                    keep_tile_copies(*buffer, column, row, blocks);
-                buffer->write_checkpoint_tile(slot, column, row);
-            }
+    write_back_checkpoint_blocks(*buffer, slot);
     if (engine)
         engine->color_data.restore_checkpoint(slot);
     checkpoint[slot].begin_restoring();
@@ -525,15 +530,7 @@ bool c_brush_type::settle_at_tail_checkpoint(int slot)
     // start is due back or not; the start's copies hold an older paper.
     tiles_back_due = 0;
     tiles_back_for_next_tail = 0;
-    for (int row = 0; row < buffer->tile_rows(); ++row)
-        for (int column = 0; column < buffer->tile_columns(); ++column)
-            if (const c_brush_canvas::block_mask blocks = buffer->checkpoint_blocks(slot, column, row)) {
-                int left, top, width, height;
-                buffer->blocks_bounds(column, row, blocks, left, top, width, height);
-                if (buffer->prepare_rect(left, top, width, height))
-                    keep_tile_copies(*buffer, column, row, blocks);
-                buffer->write_checkpoint_tile(slot, column, row);
-            }
+    write_back_checkpoint_blocks(*buffer, slot);
     buffer->drop_tile_copies();
     tiles_kept = 0;
     if (engine)

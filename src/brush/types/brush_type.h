@@ -229,6 +229,10 @@ private:
     // The copies a held tail, its checkpoints or kept tiles take of the
     // tile's blocks before they are written.
     void keep_tile_copies(c_brush_canvas& buffer, int column, int row, c_brush_canvas::block_mask blocks);
+    // The blocks written since the slot's hold, each written back from the
+    // checkpoint's copy (its rectangle prepared and the copies others keep
+    // taken first): the paper as it was at the hold.
+    void write_back_checkpoint_blocks(c_brush_canvas& buffer, int slot);
     void dab_opacity_at(double p);
     void pick_stroke_tag(c_brush_canvas* buffer, double x, double y);
 };
