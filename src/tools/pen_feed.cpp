@@ -399,13 +399,26 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
         };
         // A stricter rule than the brush's cost allows gives way to the
         // next one (see pen_tail_exact_budget_ms).
+        const auto left_to_lay = [&](std::size_t usable) {
+            return path_length(wanted, usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0);
+        };
         std::size_t usable = usable_under(match);
+        const tail_match strictest = match;
+        const std::size_t strictest_usable = usable;
         while (relax && match != tail_match::moved) {
-            const std::size_t first = usable ? checkpoints_held[usable - 1].at - checkpoint_settled : 0;
-            if (path_length(wanted, first) * tail_length_cost <= pen_tail_exact_budget_ms)
+            if (left_to_lay(usable) * tail_length_cost <= pen_tail_exact_budget_ms)
                 break;
             match = tail_match(int(match) + 1);
             usable = usable_under(match);
+        }
+        // A looser rule that saves less than the budget's time keeps the
+        // very points (and with them a release that keeps the tail): a
+        // checkpoint a point or two deeper than the stricter rule's, as the
+        // G-pen's tails find, is not worth them.
+        if (match != strictest &&
+            (left_to_lay(strictest_usable) - left_to_lay(usable)) * tail_length_cost < pen_tail_exact_budget_ms) {
+            match = strictest;
+            usable = strictest_usable;
         }
         const bool fallback = usable < checkpoints_held.size();
         drop_checkpoints_from(engine, usable);
