@@ -194,17 +194,16 @@ bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_colum
             if (last >= 0 && last + 5 - start > 15)
                 return false;
             win.start[g][w] = std::int32_t(start);
-            for (int ch = 0; ch < 3; ++ch) {
-                BYTE* control = win.control[g / 2][w][ch] + (g % 2) * 16;
-                for (int slot = 0; slot < 4; ++slot) {
-                    const int i = g * 4 + slot;
-                    BYTE* to = control + slot * 4;
-                    const bool mine = slot / span == w && cols.inside[i];
-                    const int rel = mine ? int(ix[i] * 3 - start) + ch : 0;
-                    to[0] = mine ? BYTE(rel) : 0x80;
-                    to[1] = 0x80;
-                    to[2] = mine ? BYTE(rel + 3) : 0x80;
-                    to[3] = 0x80;
+            // Per sub-column and channel the bytes rel, 0x80, rel + 3, 0x80
+            // (0x80 alone where the sub-column is not this window's), a
+            // word at a time.
+            for (int slot = 0; slot < 4; ++slot) {
+                const int i = g * 4 + slot;
+                const bool mine = slot / span == w && cols.inside[i];
+                const std::uint32_t rel = mine ? std::uint32_t(ix[i] * 3 - start) : 0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const std::uint32_t word = mine ? (rel + ch) | ((rel + ch + 3) << 16) | 0x80008000u : 0x80808080u;
+                    std::memcpy(win.control[g / 2][w][ch] + (g % 2) * 16 + slot * 4, &word, 4);
                 }
             }
         }
@@ -348,6 +347,73 @@ void store_sums(const std::uint16_t (*sums)[strip_pad], int n, int shift, int pi
         }
 }
 
+// A row of 2 x 2 or 4 x 4 pixels from all n of its sub-rows at once: each
+// group of eight pixels keeps its 8 n sub-columns' sums in registers over the
+// sub-rows and writes its pixels, with nothing stored in between. Each
+// inside sub-row adds ((255 - fy) top + fy bottom) >> 16 as add_sub_row
+// does, taken as high halves plus a carry (the sums start at one a sub-row
+// and each sub-row without a carry takes it back); sub-rows outside add the
+// grey, and sub-columns outside are n greys whatever the rows.
+struct sub_row {
+    const row_blend* top;
+    const row_blend* bottom;
+    __m256i w0, w1;  // 255 - fy and fy in every 16-bit lane
+};
+
+template <int n>
+void store_fused_row(const sub_row* rows, int rows_in, int rows_out, const strip_columns& cols, int shift, int pixels,
+    BYTE* d)
+{
+    constexpr int chunks = n / 2;  // of 16 sub-columns per eight pixels
+    const __m128i count = _mm_cvtsi32_si128(shift);
+    const __m256i ones = _mm256_set1_epi16(1);
+    const __m256i start = _mm256_set1_epi16(std::int16_t(rows_in + rows_out * view_outside_grey));
+    const __m256i all_grey = _mm256_set1_epi16(std::int16_t(n * view_outside_grey));
+    for (int c = 0; c < pixels; c += 8) {
+        __m256i acc[3][chunks];
+#pragma GCC unroll 3
+        for (auto& ch : acc)
+#pragma GCC unroll 2
+            for (__m256i& a : ch)
+                a = start;
+        for (int q = 0; q < rows_in; ++q) {
+            const sub_row& sr = rows[q];
+            // Unrolled, so the sums stay in registers.
+#pragma GCC unroll 3
+            for (int ch = 0; ch < 3; ++ch)
+#pragma GCC unroll 2
+                for (int k = 0; k < chunks; ++k) {
+                    const int at = c * n + k * 16;
+                    const __m256i a0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(sr.top->ch[ch] + at));
+                    const __m256i a1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(sr.bottom->ch[ch] + at));
+                    const __m256i lo0 = _mm256_mullo_epi16(a0, sr.w0);
+                    const __m256i lo = _mm256_add_epi16(lo0, _mm256_mullo_epi16(a1, sr.w1));
+                    const __m256i high = _mm256_add_epi16(_mm256_mulhi_epu16(a0, sr.w0), _mm256_mulhi_epu16(a1, sr.w1));
+                    // All ones (-1) when lo did not wrap below lo0.
+                    const __m256i no_carry = _mm256_cmpeq_epi16(_mm256_max_epu16(lo, lo0), lo);
+                    acc[ch][k] = _mm256_add_epi16(_mm256_add_epi16(acc[ch][k], high), no_carry);
+                }
+        }
+        __m256i v[3];
+#pragma GCC unroll 3
+        for (int ch = 0; ch < 3; ++ch) {
+            __m256i total[chunks];
+#pragma GCC unroll 2
+            for (int k = 0; k < chunks; ++k) {
+                const __m256i in = _mm256_load_si256(reinterpret_cast<const __m256i*>(cols.inside + c * n + k * 16));
+                // Neighbouring sub-columns added (each sum at most 16 x 255,
+                // so the signed madd is exact).
+                total[k] = _mm256_madd_epi16(_mm256_blendv_epi8(all_grey, acc[ch][k], in), ones);
+            }
+            if constexpr (n == 4)
+                v[ch] = _mm256_srl_epi32(_mm256_permute4x64_epi64(_mm256_hadd_epi32(total[0], total[1]), 0xD8), count);
+            else
+                v[ch] = _mm256_srl_epi32(total[0], count);
+        }
+        store_pixels(d + std::ptrdiff_t(c) * 3, v[0], v[1], v[2], pixels - c < 8 ? pixels - c : 8);
+    }
+}
+
 void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
 {
     const view_job& j = sj.job;
@@ -358,16 +424,18 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
     strip_windows windows;
     std::int64_t column_ix[strip_pad];
     alignas(32) std::uint16_t sums[3][strip_pad] = {};
-    row_blend slots[2];
-    // The blend of a source row, from the slot that holds it or made in the
-    // slot that does not hold keep (the other row the sub-row needs).
+    // Two slots for the sub-rows one at a time; 2 x 2 and 4 x 4 take a
+    // row of pixels' sub-rows at once, whose 2 n source rows stay in the
+    // slots with two more (the rows a next row of pixels reads again).
+    const bool fused = n == 2 || n == 4;
+    constexpr int max_slots = 10;
+    const int slot_count = fused ? 2 * n + 2 : 2;
+    row_blend slots[max_slots];
+    int last_use[max_slots];  // the row of pixels that last read each slot
     const std::int64_t prefetch_rows = j.ysy < 0 ? -4 : 4;
     std::int64_t strip_first = 0, strip_last = -1;  // bytes of a row the strip reads
-    auto blended = [&](std::int64_t row, std::int64_t keep, int count) -> const row_blend& {
-        for (const row_blend& slot : slots)
-            if (slot.row == row)
-                return slot;
-        row_blend& slot = slots[0].row == keep ? slots[1] : slots[0];
+    // Blends a source row into a slot.
+    auto make = [&](std::int64_t row, row_blend& slot, int count) {
         if (windows.per_group == 1)
             blend_row_windows<1>(s, row, windows, cols, count, slot);
         else if (windows.per_group == 2)
@@ -384,13 +452,53 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
             for (std::int64_t at = strip_first & ~std::int64_t(63); at <= strip_last; at += 64)
                 _mm_prefetch(reinterpret_cast<const char*>(p + at), _MM_HINT_T0);
         }
+    };
+    // The blend of a source row, from the slot that holds it or made in the
+    // slot that does not hold keep (the other row the sub-row needs).
+    auto blended = [&](std::int64_t row, std::int64_t keep, int count) -> const row_blend& {
+        for (int i = 0; i < 2; ++i)
+            if (slots[i].row == row)
+                return slots[i];
+        row_blend& slot = slots[0].row == keep ? slots[1] : slots[0];
+        make(row, slot, count);
         return slot;
+    };
+    // The same for a row of pixels r that reads every sub-row at once.
+    // When its source rows lie within as many rows as a ring of 2 n slots
+    // has, row y has slot y mod 2 n, and no two rows of r share one (they
+    // span the sub-rows' spread rounded up, plus one above and one below);
+    // otherwise a row is made in the slot read longest ago, which no
+    // sub-row of r reads (r reads at most 2 n of the 2 n + 2 slots).
+    const int ring = 2 * n;
+    const bool by_row = fused && (j.ysy < 0 ? -j.ysy : j.ysy) * (n - 1) <= std::int64_t(ring - 2) << 16;
+    auto held = [&](std::int64_t row, int r, int count) -> const row_blend& {
+        if (by_row) {
+            row_blend& slot = slots[row & (ring - 1)];
+            if (slot.row != row)
+                make(row, slot, count);
+            return slot;
+        }
+        int oldest = 0;
+        for (int i = 0; i < slot_count; ++i) {
+            if (slots[i].row == row) {
+                last_use[i] = r;
+                return slots[i];
+            }
+            if (last_use[i] < last_use[oldest])
+                oldest = i;
+        }
+        make(row, slots[oldest], count);
+        last_use[oldest] = r;
+        return slots[oldest];
     };
     for (int c0 = 0; c0 < j.w; c0 += strip) {
         const int pixels = j.w - c0 < strip ? j.w - c0 : strip, count = pixels * n;
+        // Every sub-column the blends read: the strip's, in whole groups of
+        // 16, and for whole groups of eight pixels when a row of pixels is
+        // made at once.
+        const int reach = fused ? (pixels + 7) / 8 * 8 * n : (count + 15) / 16 * 16;
         std::int64_t x = j.px + std::int64_t(c0) * n * j.xsx;
-        // Every sub-column the blends read: the strip's, in whole groups of 16.
-        for (int i = 0; i < (count + 15) / 16 * 16; ++i, x += j.xsx) {
+        for (int i = 0; i < reach; ++i, x += j.xsx) {
             const std::int64_t ix = x >> 16;
             const bool in = i < count && std::uint64_t(ix) < std::uint64_t(s.width - 1);
             const int fx = j.weights[(x >> 8) & 255];
@@ -406,9 +514,34 @@ void supersample_axis_aligned(const view_super_job& sj, const view_image& s)
                 strip_last = column_ix[i] * 3 + 5 > strip_last ? column_ix[i] * 3 + 5 : strip_last;
             }
         windows.per_group = 0;
-        if (!plan_windows(s, column_ix, cols, count, 1, windows))
-            plan_windows(s, column_ix, cols, count, 2, windows);
-        slots[0].row = slots[1].row = no_row;
+        if (!plan_windows(s, column_ix, cols, reach, 1, windows))
+            plan_windows(s, column_ix, cols, reach, 2, windows);
+        for (int i = 0; i < slot_count; ++i) {
+            slots[i].row = no_row;
+            last_use[i] = -1;
+        }
+        if (fused) {
+            for (int r = 0; r < j.h; ++r) {
+                sub_row rows[4];
+                int rows_in = 0;
+                for (int sr = 0; sr < n; ++sr) {
+                    const std::int64_t y = j.py + (std::int64_t(r) * n + sr) * j.ysy, iy = y >> 16;
+                    if (std::uint64_t(iy) >= std::uint64_t(s.height - 1))
+                        continue;
+                    const int fy = j.weights[(y >> 8) & 255];
+                    const row_blend& top = held(iy, r, reach);
+                    const row_blend& bottom = held(iy + 1, r, reach);
+                    rows[rows_in++] = sub_row{&top, &bottom, _mm256_set1_epi16(std::int16_t(255 - fy)),
+                        _mm256_set1_epi16(std::int16_t(fy))};
+                }
+                BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x + c0) * 3;
+                if (n == 2)
+                    store_fused_row<2>(rows, rows_in, n - rows_in, cols, sj.shift, pixels, d);
+                else
+                    store_fused_row<4>(rows, rows_in, n - rows_in, cols, sj.shift, pixels, d);
+            }
+            continue;
+        }
         const int groups = (count + 15) / 16 * 16;  // sums touched, in whole groups of 16
         // With one sub-sample a pixel a row's pixels follow from its source
         // row and weight alone (weight 255 on row iy gives what weight 0

@@ -391,6 +391,55 @@ TEST_P(ViewKernels, UnturnedSupersamplingGivesTheScalarBytes)
     }
 }
 
+// Without a turn, 2 x 2 and 4 x 4 make a row of pixels from all its
+// sub-rows at once and keep the source rows they blended for the rows of
+// pixels below: in a ring while the sub-rows' spread stays within it (up to
+// two source pixels a sub-step), else in the slots read longest ago. Tall
+// jobs at sub-steps on both sides of that limit, over the source's top and
+// bottom rows, mirrored or not, must give the scalar bytes.
+TEST_P(ViewKernels, UnturnedSupersamplingKeepsTheRowsItBlends)
+{
+    const bool far = GetParam();
+    owned_image source(120, 90, rng);
+    const double steps[] = {0.26, 0.5, 0.9, 1.0, 1.0526, 1.5, 1.999, 2.0, 2.001, 2.3, 2.67, 3.0, 4.0, 5.5};
+    // From above the source's top, across its middle and to past its
+    // bottom (mirrored jobs walk up from there).
+    const double starts[] = {-9.3, 0.0, 0.4, 37.77, 70.2, 88.6};
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const int n : {2, 4})
+        for (const double step : steps)
+            for (const double sy : starts)
+                for (const bool mv : {false, true}) {
+                    const int w = 1 + int(rng() % 90), h = 8 + int(rng() % 24);
+                    const double sx = unit(rng) * 130 - 10 + (far ? 1e5 : 0);
+                    view_super_job sj;
+                    sj.job.x = 2, sj.job.y = 1, sj.job.w = w, sj.job.h = h;
+                    sj.job.px = to_fixed(sx);
+                    sj.job.py = to_fixed(mv ? sy + (h * n - 1) * step : sy);
+                    sj.job.xsx = to_fixed(step);
+                    sj.job.ysy = to_fixed(step) * (mv ? -1 : 1);
+                    sj.job.weights = weights;
+                    sj.n = n;
+                    sj.shift = n == 2 ? 2 : 4;
+                    std::vector<view_accumulator> acc(96);
+                    sj.acc = acc.data();
+                    std::vector<BYTE> first(std::size_t(96 * 3) * 34);
+                    for (BYTE& b : first)
+                        b = BYTE(rng());
+                    const std::vector<BYTE> before = first;
+                    sj.job.dest = view_image{first.data(), 96 * 3, 96, 34};
+                    view_kernels_scalar().supersample(sj, source.image);
+                    for (const supersampling_path& path : supersampling_paths()) {
+                        std::vector<BYTE> got = before;
+                        sj.job.dest = view_image{got.data(), 96 * 3, 96, 34};
+                        path.set->supersample(sj, source.image);
+                        ASSERT_EQ(first, got) << n << " x " << n << ", step " << step << " from row " << sy
+                                              << (mv ? ", mirrored down" : "") << ", " << w << " x " << h
+                                              << path.label;
+                    }
+                }
+}
+
 // Zoomed in without a turn, the bilinear kernel's rows that read the same
 // source row with the same weight are the same pixels; with the weights of
 // zooms from 1.2 (0 or 255) a row weighted 255 on one source row is the row
