@@ -165,11 +165,18 @@ struct strip_columns {
 // 0.28); wider steps and narrow sources take the gathers.
 constexpr int strip_groups = strip_pad / 4;
 
+// Two neighbouring groups, as one 256-bit blend reads them.
+struct window_pair {
+    std::int64_t start[2][2];  // per window and group: its byte offset in the row
+    // Per window and channel: the shuffle of both groups.
+    alignas(32) BYTE control[2][3][32];
+};
+
 struct strip_windows {
-    int per_group = 0;                  // 0: none fit, else 1 or 2
-    std::int32_t start[strip_groups][2];  // byte offset of each window in its row
-    // Per pair of groups, window and channel: the shuffle of both groups.
-    alignas(32) BYTE control[strip_groups / 2][2][3][32];
+    int per_group = 0;  // 0: none fit, else 1 or 2
+    // In order along the strip, so the blends walk them with one pointer
+    // (the indexing took a quarter of a blend's instructions).
+    window_pair pairs[strip_groups / 2];
 };
 
 // Whether the first count sub-columns, in whole groups of 16, fit per
@@ -193,18 +200,19 @@ bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_colum
             const std::int64_t start = last < 0 ? 0 : first < row_bytes - 16 ? first : row_bytes - 16;
             if (last >= 0 && last + 5 - start > 15)
                 return false;
-            win.start[g][w] = std::int32_t(start);
+            win.pairs[g / 2].start[w][g % 2] = start;
             // Per sub-column and channel the bytes rel, 0x80, rel + 3, 0x80
             // (0x80 alone where the sub-column is not this window's), a
-            // word at a time.
-            for (int slot = 0; slot < 4; ++slot) {
+            // word at a time, each channel's one more than the last's.
+            BYTE* control = win.pairs[g / 2].control[w][0] + (g % 2) * 16;
+            for (int slot = 0; slot < 4; ++slot, control += 4) {
                 const int i = g * 4 + slot;
                 const bool mine = slot / span == w && cols.inside[i];
-                const std::uint32_t rel = mine ? std::uint32_t(ix[i] * 3 - start) : 0;
-                for (int ch = 0; ch < 3; ++ch) {
-                    const std::uint32_t word = mine ? (rel + ch) | ((rel + ch + 3) << 16) | 0x80008000u : 0x80808080u;
-                    std::memcpy(win.control[g / 2][w][ch] + (g % 2) * 16 + slot * 4, &word, 4);
-                }
+                const std::uint32_t rel = std::uint32_t(ix[i] * 3 - start);
+                std::uint32_t word = mine ? rel | ((rel + 3) << 16) | 0x80008000u : 0x80808080u;
+                const std::uint32_t next = mine ? 0x00010001u : 0;
+                for (int ch = 0; ch < 3; ++ch, word += next)
+                    std::memcpy(control + ch * 32, &word, 4);
             }
         }
     win.per_group = per_group;
@@ -223,15 +231,14 @@ void blend_row_windows(const view_image& s, std::int64_t row, const strip_window
     struct blended {
         __m256i b, g, r;
     };
-    auto eight = [&](int pair, int at) __attribute__((always_inline)) {
-        const int g = pair * 2;
+    auto eight = [&](const window_pair& pair, int at) __attribute__((always_inline)) {
         auto window = [&](int w) __attribute__((always_inline)) {
             return _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g][w]))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + win.start[g + 1][w])), 1);
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.start[w][0]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.start[w][1])), 1);
         };
         auto pick = [&](__m256i data, int w, int ch) __attribute__((always_inline)) {
-            return _mm256_shuffle_epi8(data, _mm256_load_si256(reinterpret_cast<const __m256i*>(win.control[pair][w][ch])));
+            return _mm256_shuffle_epi8(data, _mm256_load_si256(reinterpret_cast<const __m256i*>(pair.control[w][ch])));
         };
         const __m256i first = window(0);
         __m256i b = pick(first, 0, 0), gr = pick(first, 0, 1), r = pick(first, 0, 2);
@@ -247,8 +254,9 @@ void blend_row_windows(const view_image& s, std::int64_t row, const strip_window
     auto put = [&](std::uint16_t* to, __m256i lo, __m256i hi) __attribute__((always_inline)) {
         _mm256_store_si256(reinterpret_cast<__m256i*>(to), _mm256_permute4x64_epi64(_mm256_packus_epi32(lo, hi), 0xD8));
     };
-    for (int c = 0; c < count; c += 16) {
-        const blended lo = eight(c / 8, c), hi = eight(c / 8 + 1, c + 8);
+    const window_pair* pair = win.pairs;
+    for (int c = 0; c < count; c += 16, pair += 2) {
+        const blended lo = eight(pair[0], c), hi = eight(pair[1], c + 8);
         put(out.ch[0] + c, lo.b, hi.b);
         put(out.ch[1] + c, lo.g, hi.g);
         put(out.ch[2] + c, lo.r, hi.r);
