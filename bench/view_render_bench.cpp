@@ -287,6 +287,14 @@ void BM_Kernel_Super4x4Zoom033(benchmark::State& state)
 {
     super4x4_bench(state, 0.7576);
 }
+// The sub-step of the free-transform preview's smoothing pass over a
+// 4000-pixel picture (a 1600 x 1000 preview shows it at zoom 0.2375, 4 x 4
+// from the full picture): a little over a pixel, where the unturned row
+// blends read one or two windows per four sub-columns.
+void BM_Kernel_Super4x4Preview(benchmark::State& state)
+{
+    super4x4_bench(state, 1.0 / (0.2375 * 4));
+}
 void BM_Kernel_Tint(benchmark::State& state)
 {
     kernel_bench(state, [](const view_kernel_set& k, kernel_data& d) {
@@ -324,6 +332,7 @@ BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2, 4}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3, 4}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3, 4}, {30, 45}});
 BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3, 4}, {30, 45, 11}});
+BENCHMARK(BM_Kernel_Super4x4Preview)->ArgsProduct({{0, 2, 3, 4}, {0, 30}});
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperNearest)->Arg(0)->Arg(1);
 BENCHMARK(BM_Kernel_PaperBilinear)->Arg(0)->Arg(1);

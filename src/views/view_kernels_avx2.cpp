@@ -168,6 +168,9 @@ constexpr int strip_groups = strip_pad / 4;
 // Two neighbouring groups, as one 256-bit blend reads them.
 struct window_pair {
     std::int64_t start[2][2];  // per window and group: its byte offset in the row
+    // With two windows a group: both groups fit one window each, and the
+    // second is not read.
+    bool single = false;
     // Per window and channel: the shuffle of both groups.
     alignas(32) BYTE control[2][3][32];
 };
@@ -180,7 +183,9 @@ struct strip_windows {
 };
 
 // Whether the first count sub-columns, in whole groups of 16, fit per
-// windows per group; if so fills win for them.
+// windows per group; if so fills win for them. With two, a pair of groups
+// that fit one window each reads only those (at sub-steps a little over a
+// pixel, most of them).
 bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_columns& cols, int count, int per_group,
     strip_windows& win)
 {
@@ -188,33 +193,45 @@ bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_colum
     const std::int64_t row_bytes = std::int64_t(s.width) * 3;
     if (row_bytes < 16)
         return false;
-    const int span = 4 / per_group;
-    for (int g = 0; g < groups; ++g)
-        for (int w = 0; w < per_group; ++w) {
-            std::int64_t first = row_bytes, last = -1;
-            for (int i = g * 4 + w * span; i < g * 4 + (w + 1) * span; ++i)
-                if (cols.inside[i]) {
-                    first = ix[i] * 3 < first ? ix[i] * 3 : first;
-                    last = ix[i] * 3 > last ? ix[i] * 3 : last;
-                }
-            const std::int64_t start = last < 0 ? 0 : first < row_bytes - 16 ? first : row_bytes - 16;
-            if (last >= 0 && last + 5 - start > 15)
-                return false;
-            win.pairs[g / 2].start[w][g % 2] = start;
-            // Per sub-column and channel the bytes rel, 0x80, rel + 3, 0x80
-            // (0x80 alone where the sub-column is not this window's), a
-            // word at a time, each channel's one more than the last's.
-            BYTE* control = win.pairs[g / 2].control[w][0] + (g % 2) * 16;
-            for (int slot = 0; slot < 4; ++slot, control += 4) {
-                const int i = g * 4 + slot;
-                const bool mine = slot / span == w && cols.inside[i];
-                const std::uint32_t rel = std::uint32_t(ix[i] * 3 - start);
-                std::uint32_t word = mine ? rel | ((rel + 3) << 16) | 0x80008000u : 0x80808080u;
-                const std::uint32_t next = mine ? 0x00010001u : 0;
-                for (int ch = 0; ch < 3; ++ch, word += next)
-                    std::memcpy(control + ch * 32, &word, 4);
+    // Window w of group g over its sub-columns in slots from .. to - 1;
+    // false, with nothing written, where they do not fit.
+    auto place = [&](int g, int w, int from, int to) {
+        std::int64_t first = row_bytes, last = -1;
+        for (int i = g * 4 + from; i < g * 4 + to; ++i)
+            if (cols.inside[i]) {
+                first = ix[i] * 3 < first ? ix[i] * 3 : first;
+                last = ix[i] * 3 > last ? ix[i] * 3 : last;
             }
+        const std::int64_t start = last < 0 ? 0 : first < row_bytes - 16 ? first : row_bytes - 16;
+        if (last >= 0 && last + 5 - start > 15)
+            return false;
+        win.pairs[g / 2].start[w][g % 2] = start;
+        // Per sub-column and channel the bytes rel, 0x80, rel + 3, 0x80
+        // (0x80 alone where the sub-column is not this window's), a word
+        // at a time, each channel's one more than the last's.
+        BYTE* control = win.pairs[g / 2].control[w][0] + (g % 2) * 16;
+        for (int slot = 0; slot < 4; ++slot, control += 4) {
+            const int i = g * 4 + slot;
+            const bool mine = slot >= from && slot < to && cols.inside[i];
+            const std::uint32_t rel = std::uint32_t(ix[i] * 3 - start);
+            std::uint32_t word = mine ? rel | ((rel + 3) << 16) | 0x80008000u : 0x80808080u;
+            const std::uint32_t next = mine ? 0x00010001u : 0;
+            for (int ch = 0; ch < 3; ++ch, word += next)
+                std::memcpy(control + ch * 32, &word, 4);
         }
+        return true;
+    };
+    for (int g = 0; g < groups; g += 2) {
+        window_pair& pair = win.pairs[g / 2];
+        pair.single = place(g, 0, 0, 4) && place(g + 1, 0, 0, 4);
+        if (pair.single)
+            continue;
+        if (per_group == 1)
+            return false;
+        for (int h = g; h < g + 2; ++h)
+            if (!place(h, 0, 0, 2) || !place(h, 1, 2, 4))
+                return false;
+    }
     win.per_group = per_group;
     return true;
 }
@@ -242,7 +259,7 @@ void blend_row_windows(const view_image& s, std::int64_t row, const strip_window
         };
         const __m256i first = window(0);
         __m256i b = pick(first, 0, 0), gr = pick(first, 0, 1), r = pick(first, 0, 2);
-        if constexpr (per_group == 2) {
+        if (per_group == 2 && !pair.single) {
             const __m256i second = window(1);
             b = _mm256_or_si256(b, pick(second, 1, 0));
             gr = _mm256_or_si256(gr, pick(second, 1, 1));
