@@ -118,7 +118,8 @@ BENCHMARK(BM_FirstBuild4000)->Arg(0)->Arg(30)->ArgName("deg")->Unit(benchmark::k
 
 // The sampling kernels alone on one thread: every floating tile of the
 // 4000 x 4000 source. range(0): 0 the scalar kernel, 1 AVX2, 2 AVX-512;
-// range(1): degrees; range(2): scale x 100. "even_rows" is 1 when the
+// range(1): degrees (5: a turn as the preview's Alt drag makes); range(2):
+// scale x 100. "even_rows" is 1 when the
 // source's whole row table is evenly spaced in memory.
 void BM_TileKernel(benchmark::State& state)
 {
@@ -148,7 +149,7 @@ void BM_TileKernel(benchmark::State& state)
         tf_find_even_rows(src.bitmap->rows(), -1, src.bitmap->height - 2, std::size_t(src.bitmap->width) * 4).even;
 }
 BENCHMARK(BM_TileKernel)
-    ->ArgsProduct({{0, 1, 2}, {0, 30}, {100, 200}})
+    ->ArgsProduct({{0, 1, 2}, {0, 5, 30}, {100, 200}})
     ->ArgNames({"simd", "deg", "scale%"})
     ->Unit(benchmark::kMillisecond);
 

@@ -193,6 +193,19 @@ inline window_cells pick_window_cells(
     // How many rows below the first each lane's top row lies, and the
     // lanes whose top row is reached, less one.
     const __m256i down = _mm256_sub_epi32(_mm256_srli_epi32(py, 16), _mm256_set1_epi32(int(top_row)));
+    if (last_row == top_row + 1) {
+        // Two top rows, the loop below run once and written out: most
+        // blocks of a slightly turned tile that do not lie on one row
+        // (turning the preview by 1 to 10 degrees, callgrind: the loop's
+        // register copies and set-up took a fifth of the kernel).
+        const __m256i reached = _mm256_cmpgt_epi32(down, _mm256_setzero_si256());
+        const unsigned char* third = rows[top_row + 2] + at;
+        c.t0 = _mm256_blendv_epi8(c.t0, c.b0, reached);
+        c.t1 = _mm256_blendv_epi8(c.t1, c.b1, reached);
+        c.b0 = _mm256_blendv_epi8(c.b0, picked(third), reached);
+        c.b1 = _mm256_blendv_epi8(c.b1, picked(third + 4), reached);
+        return c;
+    }
     __m256i passed = _mm256_setzero_si256();
     __m256i w0 = c.b0, w1 = c.b1;  // the cells of row r
     for (std::int64_t r = top_row + 1; r <= last_row; ++r, passed = _mm256_add_epi32(passed, _mm256_set1_epi32(1))) {
