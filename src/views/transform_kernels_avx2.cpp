@@ -197,7 +197,9 @@ inline window_cells pick_window_cells(
         // Two top rows, the loop below run once and written out: most
         // blocks of a slightly turned tile that do not lie on one row
         // (turning the preview by 1 to 10 degrees, callgrind: the loop's
-        // register copies and set-up took a fifth of the kernel).
+        // register copies and set-up took a fifth of the kernel; without
+        // them 3.25 -> 2.97 billion instructions, BM_TileKernel at 5
+        // degrees 520 -> 461 million, at 30 degrees about the same).
         const __m256i reached = _mm256_cmpgt_epi32(down, _mm256_setzero_si256());
         const unsigned char* third = rows[top_row + 2] + at;
         c.t0 = _mm256_blendv_epi8(c.t0, c.b0, reached);

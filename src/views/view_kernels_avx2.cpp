@@ -185,7 +185,8 @@ struct strip_windows {
 // Whether the first count sub-columns, in whole groups of 16, fit per
 // windows per group; if so fills win for them. With two, a pair of groups
 // that fit one window each reads only those (at sub-steps a little over a
-// pixel, most of them).
+// pixel, most of them: BM_Kernel_Super4x4Preview, callgrind of the
+// preview as above 1.36 -> 1.24 billion instructions).
 bool plan_windows(const view_image& s, const std::int64_t* ix, const strip_columns& cols, int count, int per_group,
     strip_windows& win)
 {
@@ -378,7 +379,10 @@ void store_sums(const std::uint16_t (*sums)[strip_pad], int n, int shift, int pi
 // inside sub-row adds ((255 - fy) top + fy bottom) >> 16 as add_sub_row
 // does, taken as high halves plus a carry (the sums start at one a sub-row
 // and each sub-row without a carry takes it back); sub-rows outside add the
-// grey, and sub-columns outside are n greys whatever the rows.
+// grey, and sub-columns outside are n greys whatever the rows. (The
+// free-transform preview of a 4000-pixel picture, turning, callgrind with
+// FP_ISA=avx2: 1.93 -> 1.56 billion instructions in this kernel with the
+// ring of rows below, from sums stored and loaded again each sub-row.)
 struct sub_row {
     const row_blend* top;
     const row_blend* bottom;
