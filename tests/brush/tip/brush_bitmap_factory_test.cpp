@@ -955,6 +955,62 @@ TEST(BrushBitmapFactory, LargeTipsShrinkAlikeOnEveryPath)
         ASSERT_NO_FATAL_FAILURE(check.compare(nullptr, size, unit(random), unit(random)));
 }
 
+// A larger shrink writes the len x len top-left pixels of its output and
+// nothing else, on every wide path, also where a row's last block of output
+// columns is only partly inside (len no multiple of the block's width): a
+// tip's cells past its size and its border keep what they held.
+TEST(BrushBitmapFactory, LargeTipShrinksWriteOnlyTheirOwnPixels)
+{
+    using shrink_fn = bool (*)(const BrushBitmap&, std::uint32_t, std::uint32_t, std::uint32_t, int, unsigned int*,
+                               std::size_t, BrushBitmap&);
+    struct path {
+        const char* name;
+        shrink_fn shrink;
+        bool available;
+    };
+    const path paths[] = {{"AVX2", shrink_large_tip_avx2, avx2_available()},
+                          {"AVX-512", shrink_large_tip_avx512, avx512_available()}};
+    constexpr std::uint16_t untouched = 0xBEEF;
+    std::mt19937 random(20261218);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const path& p : paths) {
+        if (!p.available)
+            continue;
+        int shrunk = 0;
+        for (int n : {33, 47, 52, 90, 128}) {
+            BrushBitmap input(n);
+            for (int y = -1; y <= n; ++y)
+                for (int x = -1; x <= n; ++x)
+                    input.at(x, y) = static_cast<std::uint16_t>(random());
+            for (int request = 0; request < 24; ++request) {
+                const double size = std::min(60.0, n * (0.4 + 0.6 * unit(random)));
+                const double fx = unit(random), fy = unit(random);
+                const auto h = static_cast<std::uint32_t>(size * 256 / n);
+                const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
+                BrushBitmap output(large_tip_limit);
+                for (int y = -1; y <= large_tip_limit; ++y)
+                    for (int x = -1; x <= large_tip_limit; ++x)
+                        output.at(x, y) = untouched;
+                std::vector<unsigned int> scratch(static_cast<std::size_t>(len + 1) * ((n + 15) & ~15));
+                if (!p.shrink(input, h, static_cast<std::uint32_t>(fx * 256), static_cast<std::uint32_t>(fy * 256),
+                              len, scratch.data(), scratch.size(), output))
+                    continue;
+                ++shrunk;
+                for (int y = -1; y <= large_tip_limit; ++y)
+                    for (int x = -1; x <= large_tip_limit; ++x) {
+                        if (x >= 0 && y >= 0 && x < len && y < len)
+                            continue;
+                        ASSERT_EQ(output.at(x, y), untouched)
+                            << p.name << " input " << n << " size " << size << " pixel " << x << ", " << y;
+                    }
+            }
+        }
+        // Most requests fit the wide shrink (the others go to the factory's
+        // passes and prove nothing here).
+        EXPECT_GT(shrunk, 60) << p.name;
+    }
+}
+
 // An override is the caller's tip and may change between requests; a new
 // source replaces every tip made from the old one.
 TEST(BrushBitmapFactory, OverridesAndNewSourcesAreNotServedFromMemory)
