@@ -551,6 +551,35 @@ TEST(BrushBitmapFactory, TurnedTipRows_EveryPathMatchesTheRowsMadeOneByOne)
                                 << ", angle " << a << ", pixel " << i << ", " << y;
                 }
             }
+            // Turns whose steps are so large that the points of some rows,
+            // past the source, no longer fit 32 bits (the vector paths take
+            // those rows one by one) while other rows' do: each row's first
+            // point lies by the source, the next ones far off. A step of
+            // just over half the 32-bit range brings a row's third point,
+            // wrapped to 32 bits, back by the source.
+            for (int request = 0; request < 12; ++request) {
+                const int w = 3 + request % 11;
+                const auto far = request < 6 ? (std::int64_t(1) << 31) + static_cast<std::int64_t>(65536 * unit(random))
+                                             : static_cast<std::int64_t>((0.2 + unit(random)) * 4294967296.0 / w);
+                const auto near = static_cast<std::int64_t>(n * 65536 * unit(random));
+                const tip_turn turn{near, static_cast<std::int64_t>(n * 65536 * unit(random)),
+                                    request % 2 ? far : -far, request % 3 ? 40000 : -far / 3,
+                                    static_cast<std::int64_t>(65536 * unit(random)) - 32768,
+                                    request % 4 ? far / 7 : 65536};
+                auto expected = blank(w + 3);
+                turned_rows_row_by_row(*expected, w, source, turn);
+                for (const path& p : paths) {
+                    if (!p.available || (p.entries && !bytes))
+                        continue;
+                    auto got = blank(w + 3);
+                    p.rows(*got, w, source, p.entries ? &entries : nullptr, turn);
+                    for (int y = -1; y < w + 4; ++y)
+                        for (int i = -1; i < w + 4; ++i)
+                            ASSERT_EQ(got->at(i, y), expected->at(i, y))
+                                << p.name << ", source " << n << " of up to " << highest << ", far turn " << request
+                                << ", pixel " << i << ", " << y;
+                }
+            }
         }
     }
 }
