@@ -66,7 +66,10 @@ void for_each_block_run(block_mask blocks, Run run)
 
 // The blocks of the paper's tile at (x, y) into a copy of the tile, and back.
 // The lines of a run lie apart in memory, too short for the processor to
-// fetch the next one ahead: a run asks for all its lines first.
+// fetch the next one ahead: a run asks for all its lines first. (On the
+// stabilised presets' tails the copies took a fifth less time so, at some
+// more instructions; asking for each next line while copying one saved a
+// thirtieth, for the first cache line of each line a fifteenth.)
 void save_blocks(const paper_view& paper, int x, int y, paper_cell* copy, block_mask blocks)
 {
     for_each_block_run(blocks, [&](int top, int first, int cells) {
