@@ -59,22 +59,35 @@ bool row_fits_32_bits(int count, std::int64_t sx, std::int64_t sy, std::int64_t 
     return fits(sx) && fits(sy) && fits(sx + last * ux) && fits(sy + last * uy);
 }
 
+// True when every point of a whole turned tip's w rows of w pixels fits a
+// 32-bit lane: the points are linear in the pixel and the row, so the four
+// corners bound them, and every row's run lies among them. Each row then
+// goes without its own check (a call a row, a twelfth of a 68-pixel turned
+// tip's instructions).
+bool rows_fit_32_bits(const tip_turn& turn, int w)
+{
+    const std::int64_t last = std::max(0, w - 1);
+    return row_fits_32_bits(w, turn.sx, turn.sy, turn.ux, turn.uy) &&
+           row_fits_32_bits(w, turn.sx + last * turn.vx, turn.sy + last * turn.vy, turn.ux, turn.uy);
+}
+
 // The row's steps of lanes pixels: mix(cx, cy, in, fx, gx, fy, gy) gives
 // the bilinear sum of the lanes in (0 elsewhere) for the cells (cx, cy) and
 // the fractions fx, fy (gx = 255 - fx, gy = 255 - fy).
 // room (at least count) is how many pixels from out may be written: lanes
 // past count give 0 and go out with a whole register where there is room.
+// fits: the row's points are known to fit 32-bit lanes.
 template <typename L, typename Mix>
 [[gnu::always_inline]] inline void rotate_tip_steps(std::uint16_t* out, const BrushBitmap& source, int count,
                                                     int room, std::int64_t sx, std::int64_t sy, std::int64_t ux,
-                                                    std::int64_t uy, Mix mix)
+                                                    std::int64_t uy, Mix mix, bool fits = false)
 {
     using reg = typename L::reg;
     using mask = typename L::mask;
     constexpr int lanes = L::lanes;
     if (count <= 0)
         return;
-    if (!row_fits_32_bits(count, sx, sy, ux, uy)) {
+    if (!fits && !row_fits_32_bits(count, sx, sy, ux, uy)) {
         rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
         return;
     }
@@ -140,14 +153,14 @@ template <typename L>
 [[gnu::always_inline]] inline void rotate_entries_steps(std::uint16_t* out, const BrushBitmap& source,
                                                         const tip_neighbours& cells, int count, int room,
                                                         std::int64_t sx, std::int64_t sy, std::int64_t ux,
-                                                        std::int64_t uy)
+                                                        std::int64_t uy, bool fits = false)
 {
     using reg = typename L::reg;
     using mask = typename L::mask;
     constexpr int lanes = L::lanes;
     if (count <= 0)
         return;
-    if (!row_fits_32_bits(count, sx, sy, ux, uy)) {
+    if (!fits && !row_fits_32_bits(count, sx, sy, ux, uy)) {
         rotate_tip_row_scalar(out, source, count, sx, sy, ux, uy);
         return;
     }
@@ -229,18 +242,19 @@ void rotate_tip_rows_lanes(BrushBitmap& out, int w, const BrushBitmap& source, c
                            const tip_turn& turn)
 {
     const std::int64_t ux = turn.ux, uy = turn.uy;
+    const bool fits = rows_fit_32_bits(turn, w);
     if (cells) {
         rotate_rows_with<L>(out, w, source, turn,
                             [&](std::uint16_t* row, int count, int room, std::int64_t sx, std::int64_t sy)
                                 __attribute__((always_inline)) {
-                                    rotate_entries_steps<L>(row, source, *cells, count, room, sx, sy, ux, uy);
+                                    rotate_entries_steps<L>(row, source, *cells, count, room, sx, sy, ux, uy, fits);
                                 });
     } else {
         const auto mix = source_mix<L>(source);
         rotate_rows_with<L>(out, w, source, turn,
                             [&](std::uint16_t* row, int count, int room, std::int64_t sx, std::int64_t sy)
                                 __attribute__((always_inline)) {
-                                    rotate_tip_steps<L>(row, source, count, room, sx, sy, ux, uy, mix);
+                                    rotate_tip_steps<L>(row, source, count, room, sx, sy, ux, uy, mix, fits);
                                 });
     }
 }

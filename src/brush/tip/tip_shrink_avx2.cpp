@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_shrink.h"
@@ -268,6 +267,26 @@ bool shrink_small_tip_avx2(const BrushBitmap& input, std::uint32_t h, std::uint3
 
 namespace {
 
+// The first count (below eight) of eight 16-bit values to out, four, two
+// and one at a time: the last block of a row whose length is no multiple of
+// eight. (Through a copy of a varying size, a library call, it took 8 % of
+// the instructions of a 52-pixel tip's shrink.)
+[[gnu::always_inline]] inline void store_first_words(std::uint16_t* out, __m128i values, int count)
+{
+    if (count & 4) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), values);
+        values = _mm_srli_si128(values, 8);
+        out += 4;
+    }
+    if (count & 2) {
+        _mm_storeu_si32(out, values);
+        values = _mm_srli_si128(values, 4);
+        out += 2;
+    }
+    if (count & 1)
+        *out = static_cast<std::uint16_t>(_mm_cvtsi128_si32(values));
+}
+
 // Each output row of a larger shrink from its sums (width a row in
 // scratch), eight output columns a block, from a window of sixteen input
 // columns (read no further than the input's n): block by block, the
@@ -309,13 +328,10 @@ void finish_blocks(const wide_shrink_blocks<8>& blocks, int n, int len, const un
             const __m128i packed =
                 _mm_packus_epi32(_mm256_castsi256_si128(values), _mm256_extracti128_si256(values, 1));
             std::uint16_t* out = output.row(k) + 8 * b;
-            if (columns >= 8) {
+            if (columns >= 8)
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out), packed);
-            } else {
-                alignas(16) std::uint16_t kept[8];
-                _mm_store_si128(reinterpret_cast<__m128i*>(kept), packed);
-                std::memcpy(out, kept, sizeof(std::uint16_t) * static_cast<std::size_t>(columns));
-            }
+            else
+                store_first_words(out, packed, columns);
         }
     }
 }

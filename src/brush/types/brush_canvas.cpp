@@ -1,6 +1,7 @@
 #include "brush/types/brush_canvas.h"
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -36,9 +37,19 @@ void copy_cells(paper_cell* to, const paper_cell* from, int cells)
     }
 }
 
+// Asks for the cache lines of a row of cells ahead of their copy.
+void prefetch_cells(const paper_cell* cells, int count)
+{
+    const char* at = reinterpret_cast<const char*>(cells);
+    const char* end = at + sizeof(paper_cell) * static_cast<std::size_t>(count);
+    for (; at < end; at += 64)
+        _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(end - 1, _MM_HINT_T0);
+}
+
 // Calls run(line, first, cells) for each run of neighbouring blocks of a
-// block row: on every line of the row, the run's cells start at column
-// first of the tile.
+// block row: the run's cells start at column first of the tile on each of
+// the block_size lines from line on.
 template <typename Run>
 void for_each_block_run(block_mask blocks, Run run)
 {
@@ -48,24 +59,38 @@ void for_each_block_run(block_mask blocks, Run run)
             const int first = std::countr_zero(row);
             const int count = std::countr_one(row >> first);
             row &= ~(((1u << count) - 1) << first);
-            for (int line = by * block_size; line < (by + 1) * block_size; ++line)
-                run(line, first * block_size, count * block_size);
+            run(by * block_size, first * block_size, count * block_size);
         }
     }
 }
 
 // The blocks of the paper's tile at (x, y) into a copy of the tile, and back.
+// The lines of a run lie apart in memory, too short for the processor to
+// fetch the next one ahead: a run asks for all its lines first. (On the
+// stabilised presets' tails the copies took a fifth less time so, at some
+// more instructions; asking for each next line while copying one saved a
+// thirtieth, for the first cache line of each line a fifteenth.)
 void save_blocks(const paper_view& paper, int x, int y, paper_cell* copy, block_mask blocks)
 {
-    for_each_block_run(blocks, [&](int line, int first, int cells) {
-        copy_cells(copy + line * c_brush_canvas::tile_size + first, &paper.at(x + first, y + line), cells);
+    for_each_block_run(blocks, [&](int top, int first, int cells) {
+        for (int line = top; line < top + block_size; ++line) {
+            prefetch_cells(&paper.at(x + first, y + line), cells);
+            prefetch_cells(copy + line * c_brush_canvas::tile_size + first, cells);
+        }
+        for (int line = top; line < top + block_size; ++line)
+            copy_cells(copy + line * c_brush_canvas::tile_size + first, &paper.at(x + first, y + line), cells);
     });
 }
 
 void put_back_blocks(const paper_view& paper, int x, int y, const paper_cell* copy, block_mask blocks)
 {
-    for_each_block_run(blocks, [&](int line, int first, int cells) {
-        copy_cells(&paper.at(x + first, y + line), copy + line * c_brush_canvas::tile_size + first, cells);
+    for_each_block_run(blocks, [&](int top, int first, int cells) {
+        for (int line = top; line < top + block_size; ++line) {
+            prefetch_cells(copy + line * c_brush_canvas::tile_size + first, cells);
+            prefetch_cells(&paper.at(x + first, y + line), cells);
+        }
+        for (int line = top; line < top + block_size; ++line)
+            copy_cells(&paper.at(x + first, y + line), copy + line * c_brush_canvas::tile_size + first, cells);
     });
 }
 

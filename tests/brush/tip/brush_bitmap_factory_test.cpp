@@ -551,6 +551,35 @@ TEST(BrushBitmapFactory, TurnedTipRows_EveryPathMatchesTheRowsMadeOneByOne)
                                 << ", angle " << a << ", pixel " << i << ", " << y;
                 }
             }
+            // Turns whose steps are so large that the points of some rows,
+            // past the source, no longer fit 32 bits (the vector paths take
+            // those rows one by one) while other rows' do: each row's first
+            // point lies by the source, the next ones far off. A step of
+            // just over half the 32-bit range brings a row's third point,
+            // wrapped to 32 bits, back by the source.
+            for (int request = 0; request < 12; ++request) {
+                const int w = 3 + request % 11;
+                const auto far = request < 6 ? (std::int64_t(1) << 31) + static_cast<std::int64_t>(65536 * unit(random))
+                                             : static_cast<std::int64_t>((0.2 + unit(random)) * 4294967296.0 / w);
+                const auto near = static_cast<std::int64_t>(n * 65536 * unit(random));
+                const tip_turn turn{near, static_cast<std::int64_t>(n * 65536 * unit(random)),
+                                    request % 2 ? far : -far, request % 3 ? 40000 : -far / 3,
+                                    static_cast<std::int64_t>(65536 * unit(random)) - 32768,
+                                    request % 4 ? far / 7 : 65536};
+                auto expected = blank(w + 3);
+                turned_rows_row_by_row(*expected, w, source, turn);
+                for (const path& p : paths) {
+                    if (!p.available || (p.entries && !bytes))
+                        continue;
+                    auto got = blank(w + 3);
+                    p.rows(*got, w, source, p.entries ? &entries : nullptr, turn);
+                    for (int y = -1; y < w + 4; ++y)
+                        for (int i = -1; i < w + 4; ++i)
+                            ASSERT_EQ(got->at(i, y), expected->at(i, y))
+                                << p.name << ", source " << n << " of up to " << highest << ", far turn " << request
+                                << ", pixel " << i << ", " << y;
+                }
+            }
         }
     }
 }
@@ -953,6 +982,62 @@ TEST(BrushBitmapFactory, LargeTipsShrinkAlikeOnEveryPath)
     check.factory.set_source(disc.get());
     for (double size = 32.5; size <= 60; size += 0.75)
         ASSERT_NO_FATAL_FAILURE(check.compare(nullptr, size, unit(random), unit(random)));
+}
+
+// A larger shrink writes the len x len top-left pixels of its output and
+// nothing else, on every wide path, also where a row's last block of output
+// columns is only partly inside (len no multiple of the block's width): a
+// tip's cells past its size and its border keep what they held.
+TEST(BrushBitmapFactory, LargeTipShrinksWriteOnlyTheirOwnPixels)
+{
+    using shrink_fn = bool (*)(const BrushBitmap&, std::uint32_t, std::uint32_t, std::uint32_t, int, unsigned int*,
+                               std::size_t, BrushBitmap&);
+    struct path {
+        const char* name;
+        shrink_fn shrink;
+        bool available;
+    };
+    const path paths[] = {{"AVX2", shrink_large_tip_avx2, avx2_available()},
+                          {"AVX-512", shrink_large_tip_avx512, avx512_available()}};
+    constexpr std::uint16_t untouched = 0xBEEF;
+    std::mt19937 random(20261218);
+    std::uniform_real_distribution<double> unit(0, 1);
+    for (const path& p : paths) {
+        if (!p.available)
+            continue;
+        int shrunk = 0;
+        for (int n : {33, 47, 52, 90, 128}) {
+            BrushBitmap input(n);
+            for (int y = -1; y <= n; ++y)
+                for (int x = -1; x <= n; ++x)
+                    input.at(x, y) = static_cast<std::uint16_t>(random());
+            for (int request = 0; request < 24; ++request) {
+                const double size = std::min(60.0, n * (0.4 + 0.6 * unit(random)));
+                const double fx = unit(random), fy = unit(random);
+                const auto h = static_cast<std::uint32_t>(size * 256 / n);
+                const int len = static_cast<int>(std::ceil(size + std::max(fx, fy)));
+                BrushBitmap output(large_tip_limit);
+                for (int y = -1; y <= large_tip_limit; ++y)
+                    for (int x = -1; x <= large_tip_limit; ++x)
+                        output.at(x, y) = untouched;
+                std::vector<unsigned int> scratch(static_cast<std::size_t>(len + 1) * ((n + 15) & ~15));
+                if (!p.shrink(input, h, static_cast<std::uint32_t>(fx * 256), static_cast<std::uint32_t>(fy * 256),
+                              len, scratch.data(), scratch.size(), output))
+                    continue;
+                ++shrunk;
+                for (int y = -1; y <= large_tip_limit; ++y)
+                    for (int x = -1; x <= large_tip_limit; ++x) {
+                        if (x >= 0 && y >= 0 && x < len && y < len)
+                            continue;
+                        ASSERT_EQ(output.at(x, y), untouched)
+                            << p.name << " input " << n << " size " << size << " pixel " << x << ", " << y;
+                    }
+            }
+        }
+        // Most requests fit the wide shrink (the others go to the factory's
+        // passes and prove nothing here).
+        EXPECT_GT(shrunk, 60) << p.name;
+    }
 }
 
 // An override is the caller's tip and may change between requests; a new
