@@ -4,11 +4,12 @@
 // tiles into an open selection edit.
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <utility>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "foundation/busy_window.h"
 #include "image/layer/layer.h"
@@ -45,16 +46,13 @@ void move_into_slot(tile_record* live, tile_record* slot)
 // margin past the canvas included, is 0.
 bool selection_block_clear(const c_bitmap_shift<unsigned char>& selection, int column, int row)
 {
-    std::uint64_t any = 0;
+    __m128i any = _mm_setzero_si128();
     for (int y = 0; y < 64; ++y) {
-        const unsigned char* line = selection.row(64 * row + y) + 64 * column;
-        for (int k = 0; k < 64; k += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, line + k, 8);
-            any |= word;
-        }
+        const auto* line = reinterpret_cast<const __m128i*>(selection.row(64 * row + y) + 64 * column);
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(line), _mm_loadu_si128(line + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(line + 2), _mm_loadu_si128(line + 3))));
     }
-    return any == 0;
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
 }  // namespace
