@@ -1,5 +1,6 @@
 #include "app/clipboard.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "image/layer/layer.h"
 #include "image/object/clip_object.h"
 #include "image/tiles/tile_grid.h"
+#include "image/transfer/clip_tasks.h"
 #include "image/transfer/dib_transfer.h"
 #include "platform/core/exception.h"
 #include "platform/user/clipboard_images.h"
@@ -25,6 +27,11 @@ using platform::inspect_dib_block;
 
 constexpr std::uint32_t header_bytes = 40;
 constexpr std::uint32_t bi_rgb = 0, bi_bitfields = 3;
+// From this size on, a DIB block's memory is provided on the workers before
+// it is written.
+constexpr std::size_t provided_block_bytes = std::size_t(4) << 20;
+// Pixels laid out between two answers of the windows: a few milliseconds.
+constexpr int pixels_per_run = 1 << 21;
 
 void write_u32(std::uint8_t* p, std::uint32_t v)
 {
@@ -64,6 +71,13 @@ bool render_clip_dib(c_app0& app, int bits)
         GlobalFree(block);
         return false;
     }
+    // A block new from the system takes its memory as it is first written:
+    // the system provides it first, a large page at a time on the workers
+    // (one thread writing a whole large image waited on it for each page
+    // in turn). Pages held already cost it a look.
+    const std::size_t block_bytes = header_bytes + std::size_t(h) * stride;
+    if (block_bytes >= provided_block_bytes)
+        provide_clip_memory({{data, block_bytes}});
     std::memset(data, 0, header_bytes);
     const std::size_t row_bytes = std::size_t(w) * std::size_t(bits / 8);
     for (int y = 0; y < h && row_bytes < stride; ++y)
@@ -85,7 +99,14 @@ bool render_clip_dib(c_app0& app, int bits)
     Dib dib;
     dib.attach(&header, data + header_bytes);
     try {
-        blit_tiles(&dib, 0, 0, w, h, grid, left, top);
+        // A band of DIB rows from each row of tiles, on the workers: the
+        // bands write rows of their own.
+        const int first_row = top / 64, bands = bottom / 64 - first_row + 1;
+        run_clip_tasks(bands, std::max(1, pixels_per_run / (64 * w)), [&](int band) {
+            const int from = std::max(top, (first_row + band) * 64);
+            const int to = std::min(bottom + 1, (first_row + band + 1) * 64);
+            blit_tiles(&dib, 0, from - top, w, to - from, grid, left, from);
+        }, 2, 1);
     } catch (...) {
         GlobalUnlock(block);
         GlobalFree(block);

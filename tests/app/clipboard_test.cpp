@@ -4,16 +4,20 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "app/app_fixture.h"
 #include "app/clipboard.h"
+#include "foundation/dib.h"
 #include "image/document/pic.h"
 #include "image/layer/layer.h"
 #include "image/object/clip_object.h"
 #include "image/tiles/tile_access.h"
+#include "image/tiles/tile_grid.h"
 #include "image/tiles/tile_mgr.h"
+#include "image/transfer/dib_transfer.h"
 #include "platform/user/clipboard.h"
 
 namespace app_test {
@@ -252,6 +256,82 @@ TEST_F(ClipboardTest, Copy_OfALargeLayerDoesNotDependOnWhatItsBlockHeldBefore)
         }
     }
     paint::release_clip_object(*app());
+}
+
+TEST_F(ClipboardTest, Copy_MatchesTheClipBlittedWhole)
+{
+    // Random pixels in boxes that start and end inside tiles, the box of the
+    // first inside one tile row: the DIB, laid out in bands of tile rows,
+    // against the clip blitted into it in one piece. Widths with and
+    // without row padding; pictures of more than one band per run.
+    struct box_case {
+        int width, height, left, top, right, bottom;  // picture; opaque box, ends exclusive
+    };
+    const box_case boxes[] = {
+        {130, 70, 70, 5, 121, 60},
+        {701, 600, 37, 70, 650, 591},
+        {512, 1100, 0, 0, 512, 1100},
+        {3000, 900, 63, 65, 2999, 899},
+    };
+    std::mt19937 random(1218);
+    for (const box_case& b : boxes) {
+        auto big = std::make_unique<paint::Pic>(paint::get_tile_mgr(), b.width, b.height);
+        paint::Layer* l = big->new_layer(0, "L");
+        big->set_current_layer(l);
+        for (int r = 0; r < big->tile_rows; ++r)
+            for (int c = 0; c < big->tile_columns; ++c) {
+                auto* tile = l->base_tile(c, r);
+                big->tile_mgr->alloc(tile);
+                paint::t_tile_w<64, 4> w(tile);
+                for (int y = 0; y < 64; ++y)
+                    for (int x = 0; x < 64; ++x) {
+                        unsigned char* p = w.pixels + (y * 64 + x) * 4;
+                        const int px = c * 64 + x, py = r * 64 + y;
+                        const bool inside = px >= b.left && px < b.right && py >= b.top && py < b.bottom;
+                        const std::uint32_t v = random();
+                        p[0] = std::uint8_t(v), p[1] = std::uint8_t(v >> 8), p[2] = std::uint8_t(v >> 16);
+                        // The box's corners opaque, so that it is the box.
+                        const bool corner = (px == b.left || px == b.right - 1) && (py == b.top || py == b.bottom - 1);
+                        p[3] = !inside ? 0 : corner ? 255 : std::uint8_t(v >> 24);
+                    }
+            }
+        big->select_all();
+        for (bool with_alpha : {false, true}) {
+            SCOPED_TRACE(testing::Message() << b.width << " x " << b.height << (with_alpha ? ", 32-bit" : ", 24-bit"));
+            if (with_alpha)
+                paint::copy_to_clipboard_with_alpha(*app(), big.get());
+            else
+                paint::copy_to_clipboard(*app(), big.get());
+            const std::vector<unsigned char> dib = clipboard_dib();
+            ASSERT_NE(app()->clip_object, nullptr);
+            const int w = b.right - b.left, h = b.bottom - b.top;
+            const int bits = with_alpha ? 32 : 24;
+            const std::size_t stride = with_alpha ? std::size_t(w) * 4 : (std::size_t(w) * 3 + 3) / 4 * 4;
+            ASSERT_EQ(dib.size(), 40 + stride * std::size_t(h));
+            EXPECT_EQ(u32_at(dib, 4), std::uint32_t(w));
+            EXPECT_EQ(u32_at(dib, 8), std::uint32_t(h));
+            std::vector<unsigned char> whole(stride * std::size_t(h), 0);
+            BITMAPINFOHEADER header;
+            header.biWidth = w;
+            header.biHeight = h;
+            header.biBitCount = WORD(bits);
+            if (with_alpha) {
+                c_dib32b_base d;
+                d.attach(&header, whole.data());
+                paint::blit_tiles(&d, 0, 0, w, h, app()->clip_object->tiles.get(), b.left, b.top);
+            } else {
+                c_dib24_base d;
+                d.attach(&header, whole.data());
+                paint::blit_tiles(&d, 0, 0, w, h, app()->clip_object->tiles.get(), b.left, b.top);
+            }
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(std::memcmp(dib.data() + 40 + std::size_t(y) * stride, whole.data() + std::size_t(y) * stride,
+                                      stride),
+                          0)
+                    << "DIB row " << y;
+        }
+        paint::release_clip_object(*app());
+    }
 }
 
 TEST_F(ClipboardTest, Copy_NothingOpaqueEmptiesClipboardAndKeepsClipObject)

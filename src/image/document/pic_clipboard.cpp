@@ -2,17 +2,21 @@
 // object, clearing the selected area, and pasting a clip as a new layer.
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "foundation/busy_window.h"
 #include "image/bitmap/bitmap.h"
 #include "image/layer/layer.h"
 #include "image/object/clip_object.h"
 #include "image/document/pic.h"
+#include "image/paper/paper_tasks.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_grid.h"
+#include "image/tiles/tile_memory.h"
 #include "image/tiles/tile_ops.h"
 #include "image/tiles/tile_prop.h"
 #include "image/transfer/clip_rows.h"
+#include "image/transfer/clip_tasks.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
 
@@ -34,18 +38,15 @@ bool selected_pixels_in(const Pic& doc, const t_tile<64, 4>* tile, int column, i
     return tile_has_data(tile) && mask_tile_has_data(*doc.selection_bitmap(), column, row);
 }
 
-// Copies the layer's tile into the clip with every alpha scaled by the
-// selection. The scale divides by 256, so even a fully selected opaque
-// pixel comes out at 254: copies are never quite opaque.
-void copy_tile_selection(const Pic& doc, ClipObject& clip, const t_tile<64, 4>* source, int column, int row)
+// Copies the layer's tile into the clip's cell, which holds a buffer, with
+// every alpha scaled by the selection. The scale divides by 256, so even a
+// fully selected opaque pixel comes out at 254: copies are never quite
+// opaque.
+void copy_tile_selection(const Pic& doc, t_tile<64, 4>* cell, const t_tile<64, 4>* source, int column, int row,
+                         selected_alpha_kernel kernel)
 {
-    auto* cell = clip.tiles->tile_at(column, row);
-    cell->type = tile_type_full;
-    cell->kind = tile_kind_raw;
-    doc.tile_mgr->alloc(cell);
     const c_bitmap_shift<unsigned char>& mask = *doc.selection_bitmap();
     t_tile_r<64, 4> in(source);
-    const selected_alpha_kernel kernel = selected_alpha_row_path();
     for (int y = 0; y < 64; ++y)
         kernel(cell->data + 256 * y, in.pixels + 256 * y, mask.row(64 * row + y) + 64 * column, 64);
 }
@@ -58,12 +59,38 @@ ClipObject* Pic::copy_selection()
     if (!selection_exists)
         return nullptr;
     auto clip = std::make_unique<ClipObject>(this, layer);
+    // Every cell of the clip gets its buffer first; the system then provides
+    // whatever memory of them is new, a large page at a time on the workers,
+    // and the tiles are copied there. Copied one by one on this thread, the
+    // first copy of a large layer waited on the system for each new page in
+    // turn (most of a second for 8000 x 8000).
+    struct copied_tile {
+        t_tile<64, 4>* cell;
+        const t_tile<64, 4>* source;
+        int column, row;
+    };
+    std::vector<copied_tile> copied;
     for (int row = 0; row < tile_rows; ++row, answer_windows())
         for (int column = 0; column < tile_columns; ++column) {
             const auto* source = layer->base_tile(column, row);
-            if (selected_pixels_in(*this, source, column, row))
-                copy_tile_selection(*this, *clip, source, column, row);
+            if (!selected_pixels_in(*this, source, column, row))
+                continue;
+            auto* cell = clip->tiles->tile_at(column, row);
+            cell->type = tile_type_full;
+            cell->kind = tile_kind_raw;
+            tile_mgr->alloc(cell);
+            copied.push_back({cell, source, column, row});
         }
+    const tile_memory_run fresh = take_new_tile_memory();
+    if (fresh.bytes)
+        provide_clip_memory({fresh});
+    const selected_alpha_kernel kernel = selected_alpha_row_path();
+    // 256 tiles between two answers of the windows: 4 MiB, a millisecond
+    // or two.
+    run_clip_tasks(int(copied.size()), 256, [&](int i) {
+        const copied_tile& t = copied[std::size_t(i)];
+        copy_tile_selection(*this, t.cell, t.source, t.column, t.row, kernel);
+    }, paper_task_minimum, paper_tile_take);
     return clip.release();
 }
 

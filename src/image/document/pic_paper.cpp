@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <emmintrin.h>
+
 #include "foundation/busy_window.h"
 #include "image/layer/layer.h"
 #include "image/paper/be_bitmap.h"
@@ -38,6 +40,19 @@ void move_into_slot(tile_record* live, tile_record* slot)
     slot->type = live->type;
     std::memcpy(slot->color, live->color, sizeof slot->color);
     std::swap(*live, *slot);
+}
+
+// Whether every byte of the selection's 64 x 64 block at (column, row), the
+// margin past the canvas included, is 0.
+bool selection_block_clear(const c_bitmap_shift<unsigned char>& selection, int column, int row)
+{
+    __m128i any = _mm_setzero_si128();
+    for (int y = 0; y < 64; ++y) {
+        const auto* line = reinterpret_cast<const __m128i*>(selection.row(64 * row + y) + 64 * column);
+        any = _mm_or_si128(any, _mm_or_si128(_mm_or_si128(_mm_loadu_si128(line), _mm_loadu_si128(line + 1)),
+                                             _mm_or_si128(_mm_loadu_si128(line + 2), _mm_loadu_si128(line + 3))));
+    }
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF;
 }
 
 }  // namespace
@@ -581,10 +596,16 @@ void Pic::backup_selection_tile(int column, int row)
         return;
     auto* record = open_edit && open_edit->kind == undo_kind_select ? static_cast<UndoSelectData*>(open_edit) : nullptr;
     if (record && !record->saved_flags->get(column, row)) {
-        auto* slot = record->saved->tile_at(column, row);
-        record->saved->mgr->alloc(slot);
-        for (int y = 0; y < 64; ++y)
-            std::memcpy(slot->data + 64 * y, selection->row(64 * row + y) + 64 * column, 64);
+        // A block of nothing but 0 (all of it where there was no selection)
+        // is saved as a slot without a buffer, which the undo clears: the
+        // first wand click on a large picture backed up tens of megabytes
+        // of zeros, every page of them new memory.
+        if (!selection_block_clear(*selection, column, row)) {
+            auto* slot = record->saved->tile_at(column, row);
+            record->saved->mgr->alloc(slot);
+            for (int y = 0; y < 64; ++y)
+                std::memcpy(slot->data + 64 * y, selection->row(64 * row + y) + 64 * column, 64);
+        }
         record->saved_flags->set(column, row, 1);
     }
     ++info->change_count;

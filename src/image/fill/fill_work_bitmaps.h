@@ -16,9 +16,11 @@ namespace paint {
 
 class fill_work_bitmaps {
 public:
-    // Up to this many bitmaps wait between fills (mask, spare, visited and
-    // the shape fill's mask, which has a border and so another size).
-    static constexpr int kept = 4;
+    // Up to this many bitmaps wait between fills: the result's mask and
+    // spare, the visited marks, the walls and the two working bitmaps of the
+    // gap-closing fill, and the shape fill's mask, which has a border and so
+    // another size.
+    static constexpr int kept = 7;
 
     // A bitmap of width x height whose every value is 0: a kept one when one
     // of that size waits, else a new zeroed one. For a bitmap the caller

@@ -17,6 +17,7 @@
 #include "image/blend/composite_kernels.h"
 #include "image/document/pic.h"
 #include "image/fill/bit_spread.h"
+#include "image/fill/fill_work_bitmaps.h"
 #include "image/layer/layer.h"
 #include "image/mask/alpha_channel.h"
 #include "image/paper/be_bitmap.h"
@@ -1024,9 +1025,11 @@ c_bitmap<unsigned char>* seed_fill_mask(c_set_cursor* cursor, Pic* doc, int x, i
                               s.size, s.contiguous, cursor, s.result);
         }
     } else {
-        c_bitmap<unsigned char> walls(doc->width, doc->height, c_bitmap<unsigned char>::zeroed);
-        build_walls(walls, doc, x, y, s);
-        fill_over_walls(walls, mask, x, y, s, cursor, s.result);
+        // Kept between fills, as the result's bitmaps are: a new one took
+        // its memory from the system page by page, at every click.
+        fill_bitmap_lease walls(doc->width, doc->height);
+        build_walls(*walls, doc, x, y, s);
+        fill_over_walls(*walls, mask, x, y, s, cursor, s.result);
     }
     return finish_mask(doc, mask, spare, s, margin);
 }
@@ -1041,13 +1044,18 @@ c_bitmap<unsigned char>* seed_fill_mask_closing(c_set_cursor* cursor, Pic* doc, 
     const int margin = margin_of(s);
     services().show_status_text("シードフィル");
     const int w = doc->width, h = doc->height;
-    c_bitmap<unsigned char> walls(w, h, c_bitmap<unsigned char>::zeroed);
+    // The walls and the two working bitmaps are kept between fills, as the
+    // result's are: new ones took their memory from the system page by
+    // page, at every click.
+    fill_bitmap_lease walls_lease(w, h);
+    c_bitmap<unsigned char>& walls = *walls_lease;
     build_walls(walls, doc, x, y, s);
     const int g = s.gap_size;
     const int* R = s.region;  // left, right, top, bottom
     const std::uint32_t start = timeGetTime();
-    c_bitmap<unsigned char> v(w, h, c_bitmap<unsigned char>::zeroed);
-    c_bitmap<unsigned char> b(w, h, c_bitmap<unsigned char>::zeroed);
+    fill_bitmap_lease v_lease(w, h), b_lease(w, h);
+    c_bitmap<unsigned char>& v = *v_lease;
+    c_bitmap<unsigned char>& b = *b_lease;
     v.copy_rect(walls, R[0], R[2], R[1], R[3]);
     // Closing: the disc bridges gaps up to about twice its radius.
     v.dilate_rect(g, b, R[0], R[2], R[1], R[3]);

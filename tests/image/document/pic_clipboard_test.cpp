@@ -2,11 +2,16 @@
 // pasting a clip as a new layer, with the alpha rules of each.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <random>
 #include <vector>
 
+#include "foundation/busy_window.h"
 #include "image/document/history_fixture.h"
 #include "image/object/clip_object.h"
+#include "image/transfer/clip_rows.h"
 #include "support/throw_reason.h"
 
 namespace paint {
@@ -79,6 +84,62 @@ TEST_F(PicClipboardTest, Copy_ScalesAlphaBySelectionOverTwoHundredFiftySix)
     EXPECT_EQ(clip->tiles->tile_at(1, 0)->data, nullptr);  // pixels, no selection
     EXPECT_EQ(clip->tiles->tile_at(2, 0)->data, nullptr);  // selection, no pixels
     EXPECT_TRUE(pic->undo_list.size() == 1);               // copying pushes nothing
+}
+
+TEST_F(PicClipboardTest, Copy_OfManyTilesMatchesTheRowKernelTileByTile)
+{
+    // 701 x 450, 11 x 8 tiles (enough for the workers), the last column and
+    // row partly outside the picture. Some tiles hold no pixels, some blocks
+    // of the selection were never written; the rest are random pixels under
+    // random selection values with runs of 0 and 255.
+    auto pic = std::make_unique<history_pic>(&app.mgr, 701, 450);
+    layer = add_layer(pic.get());
+    pic->current = layer;
+    std::mt19937 random(20261218);
+    auto byte = [&] { return static_cast<unsigned char>(random() & 255); };
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c)
+            if ((c * 7 + r * 3) % 5 != 0)
+                fill_tile_with(&app.mgr, layer->base_tile(c, r), [&](int, int, unsigned char* p) {
+                    for (int k = 0; k < 4; ++k)
+                        p[k] = byte();
+                });
+    for (int y = 0; y < pic->height; ++y)
+        for (int x = 0; x < pic->width; ++x) {
+            if ((x / 64 + 2 * (y / 64)) % 7 == 3)
+                continue;
+            const unsigned k = random() % 4;
+            pic->selection->at(x, y) = k == 0 ? 0 : k == 1 ? 255 : byte();
+        }
+    pic->selection_exists = 1;
+    const c_bitmap_shift<unsigned char>& mask = *pic->selection_bitmap();
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "windows kept answering" : "plain");
+        std::optional<c_busy_window> window;
+        if (busy)
+            window.emplace();
+        std::unique_ptr<ClipObject> clip(pic->copy_selection());
+        ASSERT_NE(clip, nullptr);
+        int copied = 0;
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                const auto* source = layer->base_tile(c, r);
+                const auto* cell = clip->tiles->find(c, r);
+                if (!source->data || (c + 2 * r) % 7 == 3) {
+                    EXPECT_TRUE(!cell || !cell->data) << c << ", " << r;
+                    continue;
+                }
+                ASSERT_TRUE(cell && cell->data) << c << ", " << r;
+                ++copied;
+                unsigned char expected[64 * 4];
+                for (int y = 0; y < 64; ++y) {
+                    selected_alpha_row_plain(expected, source->data + 256 * y, mask.row(64 * r + y) + 64 * c, 64);
+                    ASSERT_EQ(std::memcmp(cell->data + 256 * y, expected, sizeof expected), 0)
+                        << "tile " << c << ", " << r << " row " << y;
+                }
+            }
+        EXPECT_GT(copied, 40);
+    }
 }
 
 TEST_F(PicClipboardTest, Copy_WithoutSelectionOrLayer)

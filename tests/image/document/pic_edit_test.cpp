@@ -3,6 +3,7 @@
 // and what opening and closing refuse.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -302,6 +303,46 @@ TEST_F(PicEditTest, SelectionEdit_SavesEachSelectionTileOnce)
     EXPECT_EQ(record->saved_flags->get(0, 0), 0);
     ASSERT_EQ(record->saved_flags->get(1, 0), 1);
     EXPECT_EQ(record->saved->tile_at(1, 0)->data[3 * 64 + 6], 200);
+}
+
+TEST_F(PicEditTest, SelectionEdit_SavesClearBlocksWithoutBuffersAndUndoesEveryByte)
+{
+    // 200 x 130: the last tile column and row reach past the canvas. Block
+    // (0, 0) holds random values, block (3, 1) a value only in the margin
+    // past the canvas edge, block (1, 1) one in its last byte; the rest are
+    // clear. The edit writes random values everywhere.
+    make(200, 130);
+    c_bitmap<unsigned char>& bits = *pic->selection_bitmap()->bitmap;
+    std::mt19937 random(77);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            pic->selection_bitmap()->row(y)[x] = static_cast<unsigned char>(random());
+    pic->selection_bitmap()->at(230, 70) = 9;
+    pic->selection_bitmap()->at(127, 127) = 1;
+    pic->selection_exists = 1;
+    auto snapshot = [&] { return std::vector<unsigned char>(bits.data, bits.data + std::size_t(bits.stride) * bits.height); };
+    const std::vector<unsigned char> before = snapshot();
+    pic->begin_layer_edit(this, 5);
+    auto* record = static_cast<UndoSelectData*>(pic->open_edit);
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            pic->backup_selection_tile(c, r);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 64; ++x)
+                    pic->selection_bitmap()->row(64 * r + y)[64 * c + x] = static_cast<unsigned char>(random());
+        }
+    for (int r = 0; r < pic->tile_rows; ++r)
+        for (int c = 0; c < pic->tile_columns; ++c) {
+            const bool held = (c == 0 && r == 0) || (c == 3 && r == 1) || (c == 1 && r == 1);
+            EXPECT_EQ(record->saved_flags->get(c, r), 1) << c << ", " << r;
+            EXPECT_EQ(record->saved->tile_at(c, r)->data != nullptr, held) << c << ", " << r;
+        }
+    pic->end_edit();
+    const std::vector<unsigned char> after = snapshot();
+    ASSERT_EQ(pic->undo(), undo_kind_select);
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_EQ(pic->redo(), undo_kind_select);
+    EXPECT_EQ(snapshot(), after);
 }
 
 TEST_F(PicEditTest, MaskMode_PaintsAndCommitsIntoTheLayerMask)

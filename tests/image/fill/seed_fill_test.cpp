@@ -13,6 +13,7 @@
 #include "foundation/dib.h"
 #include "foundation/key_state.h"
 #include "image/fill/fill_fixture.h"
+#include "image/fill/fill_work_bitmaps.h"
 #include "image/fill/seed_fill.h"
 #include "image/mask/alpha_channel.h"
 #include "image/paper/be_bitmap.h"
@@ -550,6 +551,74 @@ TEST_F(SeedFill, GapClosingMatchesTheReferenceOnBrokenLines)
             // walls there are reachable).
             for (int x = gap_left; x < gap_left + c.gap; ++x)
                 EXPECT_EQ(result->at(x, line_top + c.thickness - 1), 0) << "gap pixel " << x;
+        }
+    }
+}
+
+// The gap-closing and wall routes work in bitmaps kept from one fill to the
+// next: after fills of other pictures, other seeds and other options, a fill
+// gives what it gives with every bitmap new.
+TEST_F(SeedFill, KeptWorkBitmapsLeaveNoTraceInTheNextFill)
+{
+    const int w = 150, h = 90;
+    struct fill_case {
+        bool close_gaps, use_selection, use_size, antialias;
+        int gap, seed_x, seed_y;
+    };
+    const fill_case cases[] = {
+        {true, false, false, true, 3, 20, 20},  {true, false, true, false, 2, 75, 45},
+        {true, true, false, false, 4, 100, 60}, {false, true, false, true, 0, 10, 80},
+        {false, true, true, false, 0, 140, 5},  {true, false, false, false, 6, 70, 30},
+    };
+    std::mt19937 random(4242);
+    // Random broken lines on white, differing from one picture to the next.
+    auto lines = [&] {
+        std::vector<bgra> pixels(std::size_t(w * h), white);
+        for (int k = 0; k < 12; ++k) {
+            const bool across = random() % 2;
+            const int at = int(random() % (across ? h : w)), gap = int(random() % 6);
+            const int gap_at = int(random() % (across ? w : h));
+            for (int i = 0; i < (across ? w : h); ++i)
+                if (i < gap_at || i >= gap_at + gap)
+                    pixels[std::size_t(across ? at * w + i : i * w + at)] = black;
+        }
+        return pixels;
+    };
+    auto settings_of = [](const fill_case& c) {
+        c_fill_settings s;
+        s.all_layers = true;
+        s.close_gaps = c.close_gaps;
+        s.gap_size = c.gap;
+        s.use_selection = c.use_selection;
+        s.use_size = c.use_size;
+        s.size = 30;
+        s.antialias = c.antialias;
+        return s;
+    };
+    for (const fill_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "gaps " << c.close_gaps << " selection " << c.use_selection << " size "
+                                        << c.use_size << " seed " << c.seed_x << ", " << c.seed_y);
+        const std::vector<bgra> pixels = lines();
+        auto draw = [&] { picture(w, h, [&](int x, int y) { return pixels[std::size_t(y * w + x)]; }); };
+        // With every bitmap new.
+        fill_bitmaps().release();
+        draw();
+        c_fill_settings s = settings_of(c);
+        const std::vector<std::string> fresh = fill(c.seed_x, c.seed_y, s);
+        const std::vector<unsigned char> fresh_bytes(result->data, result->data + std::size_t(result->stride) * h);
+        // After a fill of another picture with each case's options, whose
+        // bitmaps are then the only ones kept.
+        for (const fill_case& other : cases) {
+            fill_bitmaps().release();
+            const std::vector<bgra> earlier = lines();
+            picture(w, h, [&](int x, int y) { return earlier[std::size_t(y * w + x)]; });
+            c_fill_settings o = settings_of(other);
+            fill(other.seed_x, other.seed_y, o);
+            draw();
+            c_fill_settings again = settings_of(c);
+            ASSERT_EQ(fill(c.seed_x, c.seed_y, again), fresh);
+            ASSERT_EQ(std::vector<unsigned char>(result->data, result->data + std::size_t(result->stride) * h),
+                      fresh_bytes);
         }
     }
 }
