@@ -33,6 +33,8 @@ struct wave_lanes_avx2 {
     // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
     static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 5;  // measured with the AVX-512 lanes (border_blur_lanes_avx512.h)
+    // Each channel's weighted sum by 32-bit products (border_blur_wave.h).
+    static constexpr bool products32 = true;
     using reg = __m256i;
     using mask = __m256i;
     struct cells {

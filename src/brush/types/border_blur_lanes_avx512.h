@@ -94,6 +94,7 @@ struct wave_lanes_avx512 {
     // 2.11; along an inked line 1.43 against 1.73 and 1.70 against 1.88).
     static constexpr int fewest_wave_rows = 8;
     using reg = __m512i;
+    static constexpr bool products32 = false;
     using mask = __mmask16;
     struct cells {
         reg a, b, g, r;

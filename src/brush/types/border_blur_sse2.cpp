@@ -32,6 +32,7 @@ struct wave_lanes_sse2 {
     static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 2;
     using reg = __m128i;
+    static constexpr bool products32 = false;
     using mask = __m128i;
     struct cells {
         reg a, b, g, r;

@@ -405,7 +405,15 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
             const reg offset = L::template shl<15>(total);
             auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                if constexpr (requires { &L::madd16_add; }) {
+                if constexpr (L::products32) {
+                    // Five 32-bit products: fewer instructions than the
+                    // pairs where a 32-bit multiply is as quick as a 16-bit
+                    // one. The left neighbour's last: it waits on the step
+                    // before.
+                    const reg near = L::add(L::add(L::mullo(own, cv), L::mullo(wr, rv)),
+                                            L::add(L::mullo(wd, d), L::mullo(wu, u)));
+                    return L::add(near, L::mullo(wl, lv));
+                } else if constexpr (requires { &L::madd16_add; }) {
                     // Each product pair added in the same instruction, the
                     // left neighbour's last: it waits on the step before.
                     const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
