@@ -103,7 +103,7 @@ void BM_BorderBlur(benchmark::State& state)
     run_border_blur(state, blur_paper::random);
 }
 BENCHMARK(BM_BorderBlur)
-    ->ArgsProduct({{4, 10, 12, 14, 16, 18, 20, 22, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{4, 10, 12, 14, 16, 18, 20, 22, 24, 28, 35, 40, 48, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -112,7 +112,7 @@ void BM_BorderBlurInked(benchmark::State& state)
     run_border_blur(state, blur_paper::inked);
 }
 BENCHMARK(BM_BorderBlurInked)
-    ->ArgsProduct({{12, 14, 18, 22, 24, 35, 114}, {0, 1, 2, 4, 5}})
+    ->ArgsProduct({{12, 14, 18, 22, 24, 35, 48, 60, 114}, {0, 1, 2, 4, 5}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -121,7 +121,7 @@ void BM_BorderBlurErasing(benchmark::State& state)
     run_border_blur(state, blur_paper::erased);
 }
 BENCHMARK(BM_BorderBlurErasing)
-    ->ArgsProduct({{60, 91}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{40, 50, 60, 91}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 

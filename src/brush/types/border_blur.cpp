@@ -82,7 +82,7 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // us against 5.41, 60 10.4 against 14.2; along an inked line 35 3.62
     // against 3.83; at 114 37 against 48, but along an inked line 35.9
     // against 34.5).
-    constexpr int smallest_wave = 61, smallest_wide_wave = 15;
+    constexpr int smallest_wave = 41, smallest_wide_wave = 15;
     const dab_path path = current_dab_path();  // once a dab: a call that looks up the processor's sets
     if (path >= dab_path::avx512 && size >= smallest_wide_wave)
         (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,
