@@ -1,6 +1,8 @@
 // Microseconds per border blur of one dab: a round dab of the sizes the
-// type-204 inking presets lay (4 to 35 cells) and a large one (114), on a
-// 256 x 256 paper of partly covered cells, by the row-by-row path (wave 0),
+// type-204 inking presets lay (4 to 35 cells), of 40 to 60 cells (where the
+// AVX2 path goes over from its rows side by side to its wave) and a large
+// one (114), on a 256 x 256 paper of partly covered cells, by the
+// row-by-row path (wave 0),
 // the AVX2 wave (1), the AVX-512 wave (2), the SSE2 wave (3), the AVX-512
 // wave with VNNI (4), the row-by-row path in AVX2 registers (5) and in SSE2
 // registers (6), in the same program so that a loaded machine slows them
@@ -10,7 +12,7 @@
 // lie: clear paper and an opaque band of one colour across it, half the
 // dab's size wide, whose edges the blurs soften as the dabs pass.
 //
-// BM_BorderBlurErasing: whole squares of 60 and 91 cells at a blur amount
+// BM_BorderBlurErasing: whole squares of 40 to 91 cells at a blur amount
 // of 4, as the pressure eraser with a little blur lays its large dabs, over
 // a layer of one colour (a cell in 40 a step off it) whose alpha is one
 // value but in an erased band and at its ragged edges: most cells lie among
@@ -103,7 +105,7 @@ void BM_BorderBlur(benchmark::State& state)
     run_border_blur(state, blur_paper::random);
 }
 BENCHMARK(BM_BorderBlur)
-    ->ArgsProduct({{4, 10, 12, 14, 16, 18, 20, 22, 24, 28, 35, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{4, 10, 12, 14, 16, 18, 20, 22, 24, 28, 35, 40, 48, 60, 114}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -112,7 +114,7 @@ void BM_BorderBlurInked(benchmark::State& state)
     run_border_blur(state, blur_paper::inked);
 }
 BENCHMARK(BM_BorderBlurInked)
-    ->ArgsProduct({{12, 14, 18, 22, 24, 35, 114}, {0, 1, 2, 4, 5}})
+    ->ArgsProduct({{12, 14, 18, 22, 24, 35, 48, 60, 114}, {0, 1, 2, 4, 5}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 
@@ -121,7 +123,7 @@ void BM_BorderBlurErasing(benchmark::State& state)
     run_border_blur(state, blur_paper::erased);
 }
 BENCHMARK(BM_BorderBlurErasing)
-    ->ArgsProduct({{60, 91}, {0, 1, 2, 3, 4, 5, 6}})
+    ->ArgsProduct({{40, 50, 60, 91}, {0, 1, 2, 3, 4, 5, 6}})
     ->ArgNames({"size", "wave"})
     ->Unit(benchmark::kMicrosecond);
 

@@ -81,8 +81,17 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
     // least (least of three runs on one core at load 13-15: 35 cells 3.97
     // us against 5.41, 60 10.4 against 14.2; along an inked line 35 3.62
     // against 3.83; at 114 37 against 48, but along an inked line 35.9
-    // against 34.5).
-    constexpr int smallest_wave = 61, smallest_wide_wave = 15;
+    // against 34.5). Since the AVX2 wave weighs each channel by 32-bit
+    // products the wave takes the dabs from 41 cells: over the random cells
+    // the rows side by side still win by a tenth (medians of seven at load
+    // 8-10: 40 cells 4.9-5.3 us against 5.8-5.9, 48 7.1 against 7.6-7.9, 60
+    // 10.5-10.9 against 11.0), but along an inked line the wave wins by a
+    // sixth or more (48 cells 4.9 us against 5.8), under the pressure
+    // eraser's large dabs (amount 4, one colour) by a third (40 cells 4.1
+    // against 6.1, 50 6.3 against 9.4, 60 8.6 against 12.1), and over the
+    // pressure eraser preset's own stroke (bench/view_painting_bench.cpp,
+    // dabs of 50 to 90 cells) the rows cost twice the wave's time a cell.
+    constexpr int smallest_wave = 41, smallest_wide_wave = 15;
     const dab_path path = current_dab_path();  // once a dab: a call that looks up the processor's sets
     if (path >= dab_path::avx512 && size >= smallest_wide_wave)
         (wave_vnni_available() ? blur_dab_cells_avx512_vnni : blur_dab_cells_avx512)(area, coverage, size, left, top,

@@ -21,7 +21,7 @@ struct border_blur_area {
 };
 
 // Blurs the cells of the size x size dab at (left, top) whose coverage is
-// not 0, by amount (1 .. 256): dabs of 61 cells and more as a wave on the
+// not 0, by amount (1 .. 256): dabs of 41 cells and more as a wave on the
 // AVX2 path where the dab kernels take it (current_dab_path), of 15 and more
 // as the wider wave on the AVX-512 path, the rest a few rows side by side
 // on either path (blur_rows_by_steps_avx2); every dab a few rows side by

@@ -33,6 +33,11 @@ struct wave_lanes_avx2 {
     // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
     static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 5;  // measured with the AVX-512 lanes (border_blur_lanes_avx512.h)
+    // Each channel's weighted sum by 32-bit products (border_blur_wave.h):
+    // a dab of 114 cells takes 7 % fewer instructions than by the 16-bit
+    // pairs (callgrind, bench/border_blur_bench.cpp, 541 000 against
+    // 503 000) and about 5 % less time over random cells.
+    static constexpr bool products32 = true;
     using reg = __m256i;
     using mask = __m256i;
     struct cells {

@@ -93,6 +93,9 @@ struct wave_lanes_avx512 {
     // us against 1.85 with the 6 by the wave, 24 in 16 + 8 1.89 against
     // 2.11; along an inked line 1.43 against 1.73 and 1.70 against 1.88).
     static constexpr int fewest_wave_rows = 8;
+    // The sums by 16-bit pairs: by 32-bit products the wave was no quicker
+    // (bench/border_blur_bench.cpp, sizes 35 to 114).
+    static constexpr bool products32 = false;
     using reg = __m512i;
     using mask = __mmask16;
     struct cells {

@@ -73,6 +73,8 @@
 //                          lane l + 1's value in lane l, the last lane's the
 //                          value edge
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
+//   products32             whether each channel's weighted sum takes five
+//                          32-bit products (else 16-bit pairs by madd16)
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 1 <= d <= 1275 and
 //                          0 <= s < 65536 d (a weighted average of 16-bit
@@ -395,31 +397,50 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         if (colour_alike) {
             result = cells{L::select(blurred, na, c.a), c.b, c.g, c.r};
         } else {
-            // Each channel's sum in 16-bit halves, two products to a
-            // multiply: the weights (at most 255) and the channel values
-            // less 32768 (-32768 .. 32767) as signed 16-bit pairs, the cell
-            // with its right neighbour and the lower with the upper. Each
-            // pair's sum lies within 2 * 255 * 32768 < 2^24 of 0, all five
-            // within 1275 * 32768 < 2^26; adding back 32768 times the
-            // weights' total gives the exact sum, 0 .. 2^27.
-            const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
-            const reg offset = L::template shl<15>(total);
-            auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                if constexpr (requires { &L::madd16_add; }) {
-                    // Each product pair added in the same instruction, the
-                    // left neighbour's last: it waits on the step before.
-                    const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
-                    return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
-                } else {
-                    const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                              L::madd16(down_up, L::flip(L::pair(d, u))));
-                    return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
-                }
-            };
-            const auto inverse = L::inverse_of(L::max(total, one));
-            const reg nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
-            const reg ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
-            const reg nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+            reg nb, ng, nr;
+            if constexpr (L::products32) {
+                // Each channel's sum by five 32-bit products, fewer
+                // instructions than the 16-bit pairs below where a 32-bit
+                // multiply is as quick as a 16-bit one; the left
+                // neighbour's last: it waits on the step before.
+                auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+                    const reg near = L::add(L::add(L::mullo(own, cv), L::mullo(wr, rv)),
+                                            L::add(L::mullo(wd, d), L::mullo(wu, u)));
+                    return L::add(near, L::mullo(wl, lv));
+                };
+                const auto inverse = L::inverse_of(L::max(total, one));
+                nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+                ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+                nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+            } else {
+                // Each channel's sum in 16-bit halves, two products to a
+                // multiply: the weights (at most 255) and the channel
+                // values less 32768 (-32768 .. 32767) as signed 16-bit
+                // pairs, the cell with its right neighbour and the lower
+                // with the upper. Each pair's sum lies within 2 * 255 *
+                // 32768 < 2^24 of 0, all five within 1275 * 32768 < 2^26;
+                // adding back 32768 times the weights' total gives the
+                // exact sum, 0 .. 2^27.
+                const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
+                const reg offset = L::template shl<15>(total);
+                auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+                    if constexpr (requires { &L::madd16_add; }) {
+                        // Each product pair added in the same instruction,
+                        // the left neighbour's last: it waits on the step
+                        // before.
+                        const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
+                        return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
+                    } else {
+                        const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                                  L::madd16(down_up, L::flip(L::pair(d, u))));
+                        return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+                    }
+                };
+                const auto inverse = L::inverse_of(L::max(total, one));
+                nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+                ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+                nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+            }
             result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
                            L::select(blurred, nr, c.r)};
         }
