@@ -131,7 +131,20 @@ constexpr int checkpoint_slots = c_brush_type::tail_checkpoint_slots;
 // checkpoint_points from checkpoint_settled up to its index.
 std::vector<fed_point> settled_unlaid;
 constexpr std::size_t settled_unlaid_most = 48;
+// A settle that finds the chain broken (the points settled moved since the
+// checkpoints were laid with them, or more wait than allowed) while tails
+// still go back to the checkpoints past them lays the points that waited a
+// few at a time: its own, and settled_catch_up more each settle, oldest
+// first. Laying them all at once took the G-pen's pointer event 70 ms for
+// 23 points (drag_lag, Zen 5 at 2.1 GHz), a screen unchanged for 85 ms; the
+// checkpoints stay valid, as each holds the stroke, then the points that
+// still wait.
+constexpr std::size_t settled_catch_up = 2;
 int checkpoint_settles = 0;
+// How many waiting settled points the running feed (or the timer's tail)
+// laid, and the most one laid in the running (or last) stroke.
+int settled_laid_now = 0;
+int settled_laid_most = 0;
 // The settled points of the settle under way.
 std::vector<fed_point> settling;
 
@@ -294,12 +307,18 @@ struct feeder {
         engine->pen_move(q.x, q.y, q.pressure, q.time);
         fed = true;
     }
-    // The settled points that wait, laid on the stroke.
-    void lay_settled_unlaid()
+    // The settled points that wait, laid on the stroke: all, or the oldest
+    // `most`.
+    void lay_settled_unlaid(std::size_t most = SIZE_MAX)
     {
-        for (const fed_point& q : settled_unlaid)
-            feed_point(q);
-        settled_unlaid.clear();
+        const std::size_t count = std::min(most, settled_unlaid.size());
+        for (std::size_t i = 0; i < count; ++i)
+            feed_point(settled_unlaid[i]);
+        settled_unlaid.erase(settled_unlaid.begin(), settled_unlaid.begin() + std::ptrdiff_t(count));
+        // The release lays them with the whole tail again anyway.
+        if (!engine->stroke_ending)
+            settled_laid_now += int(count);
+        settled_laid_most = std::max(settled_laid_most, settled_laid_now);
     }
 };
 
@@ -595,8 +614,12 @@ int keep_or_take_back_tail(feeder& f, const c_packets& settled, BrushEngine* eng
         }
         if (!points.empty() && (wait || settled_unlaid.size() < points.size()))
             ++checkpoint_settles;
-        if (!wait)
-            f.lay_settled_unlaid();
+        // While a checkpoint past them stays, the tails go back to it and
+        // the points that waited need not all be laid now.
+        if (!wait) {
+            const bool all = engine->stroke_ending || checkpoints_held.empty();
+            f.lay_settled_unlaid(all ? SIZE_MAX : points.size() + settled_catch_up);
+        }
         from = settled.size();
     }
     tail_kept = keep;
@@ -740,6 +763,7 @@ void reset_pen_feed()
     checkpoint_fallbacks = 0;
     checkpoint_settles = 0;
     settled_unlaid.clear();
+    settled_laid_now = settled_laid_most = 0;
     checkpoint_misses = 0;
     checkpoint_pause = checkpoint_pause_least;
     checkpoint_pause_left = 0;
@@ -765,6 +789,8 @@ int pen_tail_checkpoint_fallbacks() { return checkpoint_fallbacks; }
 
 int pen_tail_checkpoint_settles() { return checkpoint_settles; }
 
+int pen_tail_most_settled_laid() { return settled_laid_most; }
+
 int pen_tail_checkpoint_holding_tails() { return checkpoint_holding_tails; }
 
 void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
@@ -774,6 +800,7 @@ void feed_pen_points(CCanvasUI& view, BrushEngine* engine)
     c_tablet* tablet = view.get_tablet();
     if (!tablet)
         return;
+    settled_laid_now = 0;
     const c_brush* brush = engine->get_stroke_brush();
     const int r = stabiliser_radius(*tablet, view.get_zoom(), brush);
     feeder f{view, engine, view.client_origin()};
@@ -886,6 +913,7 @@ void show_pen_tail(CCanvasUI& view, BrushEngine* engine)
     if (!tablet || !brush || !brush->iparam(bp_fubo_correct))
         return;
     feeder f{view, engine, view.client_origin()};
+    settled_laid_now = 0;
     draw_tail(f, tablet, engine, resting ? tail_match::exact : tail_match::newest_exact, !resting);
     engine->update_picture();
 }

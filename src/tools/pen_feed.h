@@ -44,6 +44,10 @@ int pen_tail_checkpoint_fallbacks();
 // unlaid: a checkpoint holding them was taken as the stroke's pixels and
 // state, or one past them still holds them.
 int pen_tail_checkpoint_settles();
+// The most settled points that had waited for a checkpoint one feed of
+// pointer events (or one tail drawn by the timer) laid in the running (or
+// last) stroke.
+int pen_tail_most_settled_laid();
 // How many tails of the running (or last) stroke held checkpoints: a brush
 // whose tails seldom go back to one holds them in few.
 int pen_tail_checkpoint_holding_tails();

@@ -500,6 +500,39 @@ TEST_F(PresetStrokeTail, TailsJudgedByWhatTheyTookLeaveTheSameStroke)
     EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
 }
 
+TEST_F(PresetStrokeTail, ABrokenChainOfCheckpointsLaysTheWaitingPointsAFewAtATime)
+{
+    // The G-pen laying rows whose dabs take time on the clock, along a drag
+    // of 150 moves with a tail at every one: the settled points wait for the
+    // checkpoint past them, up to 35 of them, until a settle finds points
+    // the stabiliser moved by a hair since the checkpoints were laid with
+    // them. While the tails still go back to those checkpoints, the points
+    // that waited are laid a couple at a time with the settles that follow,
+    // rather than all in one pointer event, and the finished stroke is the
+    // one no tail touched.
+    apply(11);
+    constexpr canvas_fixture::pen_wave drag{150, 10, 1.0, 60, 30, 12.0, 13.0};
+    const auto timed_stroke = [&](int tail_ms) {
+        fresh_picture(tail_ms);
+        engine->add_brush_type(new timed_border(ui.screen(), 150));
+        brush()->slots[paint::bp_brush_type].i = timed_border::id;
+        wave_stroke(drag, [&](int) {
+            ui.run_pending();
+            ui.screen().advance(20);
+        });
+        return pixels();
+    };
+    timed_stroke(never);
+    const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
+    ASSERT_GT(painted(untouched), 0);
+    const auto [count, worst] = difference(timed_stroke(0), untouched);
+    EXPECT_EQ(count, 0) << "largest difference " << worst;
+    EXPECT_GT(paint::pen_tail_checkpoint_settles(), 5);
+    // A settle's own points (up to 7 at the wave's bends) and two of those
+    // that waited.
+    EXPECT_LE(paint::pen_tail_most_settled_laid(), 12);
+}
+
 TEST_F(PresetStrokeTail, TheLayerAfterEveryPenEventIsTheOneWholeStoresLeave)
 {
     // Normal dabs (plain, textured, wet, blurred borders, erasing,
