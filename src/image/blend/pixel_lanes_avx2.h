@@ -120,6 +120,20 @@ struct lanes_avx2 {
     static freg fdiv(freg a, freg b) { return _mm256_div_ps(a, b); }
     static freg to_float(reg a) { return _mm256_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm256_cvttps_epi32(a); }
+    // a * b + c, rounded twice (the target has no fused multiply-add; the
+    // merge kernels use it only where every value is a whole number below
+    // 2^24, which either way is exact).
+    static freg fmadd(freg a, freg b, freg c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
+    static freg fmax(freg a, freg b) { return _mm256_max_ps(a, b); }
+    // Pixels from four registers of 32-bit values 0..255: blue, green, red
+    // and alpha of each. The two packs leave each 128-bit part's four blues,
+    // greens, reds and alphas in a row; one byte shuffle per part puts them
+    // back pixel by pixel.
+    static reg pack_channels(reg b, reg g, reg r, reg a)
+    {
+        const __m128i part = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm256_shuffle_epi8(_mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a)), _mm256_broadcastsi128_si256(part));
+    }
     // Byte k of each 32-bit lane, as that lane's value: one byte shuffle
     // (its indices count from the start of each 128-bit part).
     template <int k>
