@@ -391,10 +391,12 @@ template <class L, weight_fetch Fetch, bool Onto = false>
 {
     using reg = typename L::reg;
     const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
-    const reg flip = L::c16(short(0x8080));
-    const reg invert_low = L::c16(0x00FF);
-    const reg bias = L::c16(32641);
-    const reg times_257 = L::c16(257);
+    // (Held: GCC 12 built the bias and the 257 again in every tested
+    // register, six instructions of about twenty.)
+    const reg flip = L::held(L::c16(short(0x8080)));
+    const reg invert_low = L::held(L::c16(0x00FF));
+    const reg bias = L::held(L::c16(32641));
+    const reg times_257 = L::held(L::c16(257));
     // One register at pixel i through the arithmetic, whatever its weights.
     auto blend = [&](int i, reg dv, reg sv, reg from) {
         const reg ds = L::bits_xor(dv, flip);

@@ -14,6 +14,13 @@ namespace {
 struct lanes_sse2 {
     using reg = __m128i;
     static constexpr int pixels = 4;
+    // v as a value the compiler cannot see into: a constant made once before
+    // a loop stays in its register instead of being built again inside it.
+    static reg held(reg v)
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
     // No byte multiply-add before SSSE3: the normal kernel splits channels
     // in place (composite_lanes.h).
     static constexpr bool byte_madd = false;
