@@ -41,10 +41,12 @@ struct merge_math {
 // they are grouped, so the normal merge groups them around the factors its
 // three channels share: c = 255 b + a (255 - b) and a channel's numerator
 // s (255 b) + d (a (255 - b)), which leaves two multiplies and an add a
-// channel. The alpha is worked out from c in 16-bit integer lanes:
-// (c * 257 + 255) >> 16 equals ((c + 1) * 257) >> 16 for c below 65535
-// (composite_lanes.h), the high half of one 16-bit multiply (c is at most
-// 65025, so the high 16 bits of each 32-bit lane stay 0).
+// channel (one fused multiply-add where the set has it). The alpha is
+// (c * 257 + 255) >> 16, which equals ((c + 1) * 257) >> 16 for c below
+// 65535 (composite_lanes.h): in 16-bit integer lanes the high half of one
+// 16-bit multiply (c is at most 65025, so the high 16 bits of each 32-bit
+// lane stay 0), which the multiply and screen merges take for their inner
+// products; from the cover itself, (c + 1) 257 / 2^16 truncated (alpha).
 template <class L>
 struct merge_normal_op : merge_math<L> {
     using M = merge_math<L>;
