@@ -295,6 +295,40 @@
 // the builds side by side, swapped: 13-15 % less time at diameters 4 and
 // 16, both phase settings.
 //
+// The folder's first-two-layer merge with its channels packed by two packs
+// and a byte shuffle, its products fused on AVX-512 and its empty lanes
+// (both alphas 0) divided by a cover of at least 1 instead of replaced; the
+// normal kernel's test for registers of weights 0 and 255 as one add and
+// one test, its constants held in registers through the loop (GCC 12 built
+// two of them again in every tested register) and its positions pointer-
+// sized. The same bytes (BM_PageBytes and BM_PageStrokeBytes give the same
+// hashes on every path). Instructions of our recomposite (callgrind,
+// FP_ISA=avx2, FP_PEER_COMPOSITE_PAGE=512x512, two rounds): 22.96 -> 21.27
+// million (the folder's merge 3.93 -> 3.40, about 60 -> 52 a register of
+// eight; the normal kernel 5.29 -> 4.71, through an opacity 5.49 -> 5.11,
+// onto the background 1.78 -> 1.58); the multiply page 30.12 -> 29.35; SSE2
+// 56.57 -> 55.92. blend_kernels_bench, the builds side by side on cores 4
+// and 5, swapped, geometric mean of new / old: merge normal AVX2 1.08,
+// AVX-512 1.05-1.08; normal kernel AVX2 1.04-1.08, AVX-512 1.06-1.10.
+// Ours / peer, the full page, FP_PEER_ROUNDS=5, main's binary and this one
+// side by side (taskset -c 4 and 5, swapped pair by pair), four pairs per
+// set, load 5.5-11, median (single runs), normal / multiply / screen /
+// overlay:
+//   avx2    1.60 (1.55-1.71) / 12.6 / 11.1 / 11.2  ->  1.67 (1.55-1.71) / 11.1 / 10.5 / 12.0
+//   avx512  1.68 (1.42-1.91) / 15.1 / 14.7 / 15.4  ->  1.79 (1.35-1.89) / 15.1 / 14.0 / 15.2
+//   widest  1.58 (1.51-1.85) / 15.3 / 15.0 / 15.5  ->  1.94 (1.81-2.26) / 15.7 / 13.4 / 14.1
+// (multiply, screen and overlay move within their swing: their kernels are
+// the same code, the multiply page's instructions fell by a fortieth.) Both
+// sides make the same display copies; the peer's take 17-20 % of its time.
+// At 1024 x 1024 (20 rounds, four pairs) ours went from 1,780-1,840 to
+// 1,810-1,870 layer-megapixels a second on AVX2 and 2,130-2,170 to 2,150-
+// 2,230 on AVX-512: about a quarter of the cut in instructions shows as
+// time.
+// Twice the peer on AVX2 and AVX-512 is still not reached. Tried and
+// dropped: bands of eight rows (32 lines of the next tile asked for before
+// each): 4.7 % fewer instructions, but ours slower in four of six pairs on
+// AVX-512 and no faster on AVX2 against four-row bands.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -391,12 +391,14 @@ template <class L, weight_fetch Fetch, bool Onto = false>
 {
     using reg = typename L::reg;
     const reg opacity_lanes = L::c32(opacity_multiplier(opacity));
-    const reg flip = L::c16(short(0x8080));
-    const reg invert_low = L::c16(0x00FF);
-    const reg bias = L::c16(32641);
-    const reg times_257 = L::c16(257);
+    // (Held: GCC 12 built the bias and the 257 again in every tested
+    // register, six instructions of about twenty.)
+    const reg flip = L::held(L::c16(short(0x8080)));
+    const reg invert_low = L::held(L::c16(0x00FF));
+    const reg bias = L::held(L::c16(32641));
+    const reg times_257 = L::held(L::c16(257));
     // One register at pixel i through the arithmetic, whatever its weights.
-    auto blend = [&](int i, reg dv, reg sv, reg from) {
+    auto blend = [&](std::ptrdiff_t i, reg dv, reg sv, reg from) {
         const reg ds = L::bits_xor(dv, flip);
         const reg ss = L::bits_xor(sv, flip);
         const reg wlo = L::bits_xor(shuffled_weights<L, Fetch, weight_form::pairs, 0>(from), invert_low);
@@ -405,13 +407,16 @@ template <class L, weight_fetch Fetch, bool Onto = false>
         const reg hi = L::madd_bytes(whi, L::interleave_high(ds, ss));
         L::store(d + 4 * i, L::pack(L::mulhi(L::add(lo, bias), times_257), L::mulhi(L::add(hi, bias), times_257)));
     };
-    auto blend_unchecked = [&](int i) {
+    auto blend_unchecked = [&](std::ptrdiff_t i) {
         const reg sv = L::load(s + 4 * i);
         blend(i, L::load(Onto ? below + 4 * i : d + 4 * i), sv,
             weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes));
     };
-    int i = 0;
-    while (i + L::pixels <= count) {
+    // Pointer-sized positions and bounds: no widening of the position for
+    // every address.
+    const std::ptrdiff_t n = count;
+    std::ptrdiff_t i = 0;
+    while (i + L::pixels <= n) {
         const reg dv = L::load(Onto ? below + 4 * i : d + 4 * i);
         const reg sv = L::load(s + 4 * i);
         const reg from = weight_register<L, Fetch>(w + i * stride, stride, sv, opacity_lanes);
@@ -427,17 +432,17 @@ template <class L, weight_fetch Fetch, bool Onto = false>
         i += L::pixels;
         // The registers after a mixed one go without the test, written out
         // so that no count of them is kept from register to register.
-        if (i + checks_skipped_after_mixed * L::pixels <= count) {
+        if (i + checks_skipped_after_mixed * L::pixels <= n) {
 #pragma GCC unroll 4
             for (int k = 0; k < checks_skipped_after_mixed; ++k)
                 blend_unchecked(i + k * L::pixels);
             i += checks_skipped_after_mixed * L::pixels;
         } else {
-            for (; i + L::pixels <= count; i += L::pixels)
+            for (; i + L::pixels <= n; i += L::pixels)
                 blend_unchecked(i);
         }
     }
-    return i;
+    return int(i);
 }
 
 // The normal kernel's registers on lane type L, by the fastest split it has.

@@ -41,10 +41,12 @@ struct merge_math {
 // they are grouped, so the normal merge groups them around the factors its
 // three channels share: c = 255 b + a (255 - b) and a channel's numerator
 // s (255 b) + d (a (255 - b)), which leaves two multiplies and an add a
-// channel. The alpha is worked out from c in 16-bit integer lanes:
-// (c * 257 + 255) >> 16 equals ((c + 1) * 257) >> 16 for c below 65535
-// (composite_lanes.h), the high half of one 16-bit multiply (c is at most
-// 65025, so the high 16 bits of each 32-bit lane stay 0).
+// channel (one fused multiply-add where the set has it). The alpha is
+// (c * 257 + 255) >> 16, which equals ((c + 1) * 257) >> 16 for c below
+// 65535 (composite_lanes.h): in 16-bit integer lanes the high half of one
+// 16-bit multiply (c is at most 65025, so the high 16 bits of each 32-bit
+// lane stay 0), which the multiply and screen merges take for their inner
+// products; from the cover itself, (c + 1) 257 / 2^16 truncated (alpha).
 template <class L>
 struct merge_normal_op : merge_math<L> {
     using M = merge_math<L>;
@@ -55,15 +57,22 @@ struct merge_normal_op : merge_math<L> {
     static constexpr bool byte_colours = true;
     static freg upper_share(freg b) { return L::fmul(b, L::f(255.0f)); }
     static freg lower_share(freg a, freg b) { return L::fmul(a, L::fsub(L::f(255.0f), b)); }
-    static freg cover(freg a, freg b) { return L::fadd(upper_share(b), lower_share(a, b)); }
+    static freg cover(freg a, freg b) { return L::fmadd(a, L::fsub(L::f(255.0f), b), upper_share(b)); }
     static reg colour(freg a, freg b, freg c, freg d, freg s, reg, reg, reg)
     {
-        const freg num = L::fadd(L::fmul(s, upper_share(b)), L::fmul(d, lower_share(a, b)));
+        const freg num = L::fmadd(d, lower_share(a, b), L::fmul(s, upper_share(b)));
         return L::truncate(L::fdiv(num, c));
     }
     // (x * 257 + 255) >> 16 for whole x up to 65025 in integer lanes.
     static reg alpha_of_cover(reg x) { return L::mulhi(L::add32(x, L::c32(1)), L::c32(257)); }
-    static reg alpha(freg c) { return alpha_of_cover(L::truncate(c)); }
+    // The same from the cover as it is: (c + 1) 257 / 2^16, a whole number
+    // below 2^24 scaled by a power of two, is exact in a float, so its
+    // truncation is the shift.
+    static reg alpha(freg c)
+    {
+        const freg k = L::f(257.0f / 65536.0f);
+        return L::truncate(L::fmadd(c, k, k));
+    }
 };
 
 // Multiply and screen as normal: their numerators grouped around the
@@ -171,6 +180,12 @@ typename L::reg tabled_alpha(typename L::reg pixels, const unsigned char* p, con
 // and alpha ignore the lower colour where the lower alpha a is 0 (each
 // lower colour term has a factor of a), so only the pixels the upper row
 // leaves (b = 0) see the difference: they are 0 where a is 0.
+// There no lane is replaced: where b = 0 every op's numerator is d times
+// its cover (each upper term has a factor of b) and its alpha that of a
+// cover of a alone, which is a, so the formulas give the lower colour with
+// its tabled alpha where a is not 0; where a = b = 0 the cover and every
+// numerator are 0, and the numerators divided by 1 give 0, as does the
+// alpha of cover 0.
 template <class L, template <class> class Op, alpha_table Lower, alpha_table Upper, bool FirstOverEmpty = false>
 int merge_registers(unsigned char* out, const unsigned char* lower, const unsigned char* upper, int count,
     const unsigned char* lt, const unsigned char* ut)
@@ -181,7 +196,7 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
     const reg lower_opacity = L::c32(opacity_multiplier(lt[255]));
     const reg upper_opacity = L::c32(opacity_multiplier(ut[255]));
     const reg byte_mask = L::c32(0xFF);
-    const reg colour_mask = L::c32(0x00FFFFFF);
+    [[maybe_unused]] const reg colour_mask = L::c32(0x00FFFFFF);
     int i = 0;
     for (; i + L::pixels <= count; i += L::pixels) {
         const unsigned char* lp = lower + 4 * i;
@@ -197,27 +212,30 @@ int merge_registers(unsigned char* out, const unsigned char* lower, const unsign
         const reg si0 = L::bits_and(uv, byte_mask);
         const reg si1 = L::template byte_lanes<1>(uv);
         const reg si2 = L::template byte_lanes<2>(uv);
-        // Lanes with b = 0 may divide by zero; they are replaced below.
+        // Lanes with a = b = 0 have cover 0. In a plain merge they are
+        // replaced below; over a first layer they divide by 1 instead, which
+        // gives 0 (see above the loop).
         const freg c = op::cover(a, b);
+        const freg divisor = FirstOverEmpty ? L::fmax(c, L::f(1.0f)) : c;
         // The scalar kernels store the low byte of each result.
         const auto low_byte = [&](reg v) { return op::byte_colours ? v : L::bits_and(v, byte_mask); };
         const auto colour = [&](reg di, reg si) {
-            return low_byte(op::colour(a, b, c, L::to_float(di), L::to_float(si), ai, di, si));
+            return low_byte(op::colour(a, b, divisor, L::to_float(di), L::to_float(si), ai, di, si));
         };
         const reg blue = colour(di0, si0);
         const reg green = colour(di1, si1);
         const reg red = colour(di2, si2);
-        const reg alpha = low_byte(op::alpha(c));
-        const reg merged = L::bits_or(L::bits_or(blue, L::template shl32<8>(green)),
-            L::bits_or(L::template shl32<16>(red), L::template shl32<24>(alpha)));
-        // Upper weight 0: the lower colour with its tabled alpha (through the
-        // identity table, the lower pixel as it is).
-        reg kept = Lower == alpha_table::identity
-                       ? lv
-                       : L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
-        if constexpr (FirstOverEmpty)
-            kept = L::where_zero(ai, L::zero(), kept);
-        L::store(out + 4 * i, L::where_zero(bi, kept, merged));
+        const reg merged = L::pack_channels(blue, green, red, low_byte(op::alpha(c)));
+        if constexpr (FirstOverEmpty) {
+            L::store(out + 4 * i, merged);
+        } else {
+            // Upper weight 0: the lower colour with its tabled alpha (through
+            // the identity table, the lower pixel as it is).
+            const reg kept = Lower == alpha_table::identity
+                                 ? lv
+                                 : L::bits_or(L::bits_and(lv, colour_mask), L::template shl32<24>(ai));
+            L::store(out + 4 * i, L::where_zero(bi, kept, merged));
+        }
     }
     return i;
 }

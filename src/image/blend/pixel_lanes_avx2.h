@@ -15,6 +15,13 @@ namespace {
 struct lanes_avx2 {
     using reg = __m256i;
     static constexpr int pixels = 8;
+    // v as a value the compiler cannot see into: a constant made once before
+    // a loop stays in its register instead of being built again inside it.
+    static reg held(reg v)
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
 
     static reg load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
     static void store(void* p, reg v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
@@ -79,13 +86,15 @@ struct lanes_avx2 {
     static reg interleave_high(reg a, reg b) { return _mm256_unpackhi_epi8(a, b); }
     static reg madd_bytes(reg u, reg s) { return _mm256_maddubs_epi16(u, s); }
     // Whether every byte of v is 0 or 255 (with alpha_only, every fourth
-    // byte: the alpha of each pixel).
+    // byte: the alpha of each pixel). Adding 1 to a byte takes 255 to 0 and
+    // 0 to 1 and every other value to 2 or more, so the bytes are 0 or 255
+    // where no bit of 0xFE is left in any of them; alone at the top of its
+    // 32-bit lane, the alpha byte is added to by the lane's add.
     static bool bytes_none_or_full(reg v, bool alpha_only)
     {
-        const reg zeros = zero();
-        const int m = _mm256_movemask_epi8(
-            _mm256_or_si256(_mm256_cmpeq_epi8(v, zeros), _mm256_cmpeq_epi8(v, _mm256_cmpeq_epi8(zeros, zeros))));
-        return (alpha_only ? m | 0x77777777 : m) == -1;
+        if (alpha_only)
+            return _mm256_testz_si256(_mm256_add_epi32(v, c32(0x01000000)), c32(int(0xFE000000u)));
+        return _mm256_testz_si256(_mm256_add_epi8(v, _mm256_set1_epi8(1)), _mm256_set1_epi8(char(0xFE)));
     }
     static reg take_full(reg dv, reg sv, reg spread)
     {
@@ -120,6 +129,20 @@ struct lanes_avx2 {
     static freg fdiv(freg a, freg b) { return _mm256_div_ps(a, b); }
     static freg to_float(reg a) { return _mm256_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm256_cvttps_epi32(a); }
+    // a * b + c, rounded twice (the target has no fused multiply-add; the
+    // merge kernels use it only where every value is a whole number below
+    // 2^24, which either way is exact).
+    static freg fmadd(freg a, freg b, freg c) { return _mm256_add_ps(_mm256_mul_ps(a, b), c); }
+    static freg fmax(freg a, freg b) { return _mm256_max_ps(a, b); }
+    // Pixels from four registers of 32-bit values 0..255: blue, green, red
+    // and alpha of each. The two packs leave each 128-bit part's four blues,
+    // greens, reds and alphas in a row; one byte shuffle per part puts them
+    // back pixel by pixel.
+    static reg pack_channels(reg b, reg g, reg r, reg a)
+    {
+        const __m128i part = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm256_shuffle_epi8(_mm256_packus_epi16(_mm256_packus_epi32(b, g), _mm256_packus_epi32(r, a)), _mm256_broadcastsi128_si256(part));
+    }
     // Byte k of each 32-bit lane, as that lane's value: one byte shuffle
     // (its indices count from the start of each 128-bit part).
     template <int k>

@@ -16,6 +16,13 @@ namespace {
 struct lanes_avx512 {
     using reg = __m512i;
     static constexpr int pixels = 16;
+    // v as a value the compiler cannot see into: a constant made once before
+    // a loop stays in its register instead of being built again inside it.
+    static reg held(reg v)
+    {
+        asm("" : "+v"(v));
+        return v;
+    }
 
     static reg load(const void* p) { return _mm512_loadu_si512(p); }
     static void store(void* p, reg v) { _mm512_storeu_si512(p, v); }
@@ -83,10 +90,12 @@ struct lanes_avx512 {
     static reg madd_bytes(reg u, reg s) { return _mm512_maddubs_epi16(u, s); }
     // Whether every byte of v is 0 or 255 (with alpha_only, every fourth
     // byte: the alpha of each pixel).
+    // (As on AVX2: each byte plus 1 has no bit of 0xFE left.)
     static bool bytes_none_or_full(reg v, bool alpha_only)
     {
-        const __mmask64 m = _mm512_cmpeq_epi8_mask(v, zero()) | _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(-1));
-        return (alpha_only ? m | 0x7777777777777777ull : m) == ~0ull;
+        if (alpha_only)
+            return _mm512_test_epi32_mask(_mm512_add_epi32(v, c32(0x01000000)), c32(int(0xFE000000u))) == 0;
+        return _mm512_test_epi8_mask(_mm512_add_epi8(v, _mm512_set1_epi8(1)), _mm512_set1_epi8(char(0xFE))) == 0;
     }
     // Where a pixel's weight is 255 its colours from sv (0xCA: the first
     // operand's bits choose the second's, else the third's), else dv.
@@ -128,6 +137,20 @@ struct lanes_avx512 {
     static freg fdiv(freg a, freg b) { return _mm512_div_ps(a, b); }
     static freg to_float(reg a) { return _mm512_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm512_cvttps_epi32(a); }
+    // a * b + c, fused (the merge kernels use it only where every value is a
+    // whole number below 2^24, which the unfused form gives as well).
+    static freg fmadd(freg a, freg b, freg c) { return _mm512_fmadd_ps(a, b, c); }
+    static freg fmax(freg a, freg b) { return _mm512_max_ps(a, b); }
+    // Pixels from four registers of 32-bit values 0..255: blue, green, red
+    // and alpha of each. The two packs leave each 128-bit part's four blues,
+    // greens, reds and alphas in a row; one byte shuffle per part puts them
+    // back pixel by pixel.
+    static reg pack_channels(reg b, reg g, reg r, reg a)
+    {
+        const __m128i part = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+        return _mm512_shuffle_epi8(_mm512_packus_epi16(_mm512_packus_epi32(b, g), _mm512_packus_epi32(r, a)),
+            repeat_part(part));
+    }
     // Byte k of each 32-bit lane, as that lane's value: one byte shuffle
     // (its indices count from the start of each 128-bit part).
     template <int k>

@@ -14,6 +14,13 @@ namespace {
 struct lanes_sse2 {
     using reg = __m128i;
     static constexpr int pixels = 4;
+    // v as a value the compiler cannot see into: a constant made once before
+    // a loop stays in its register instead of being built again inside it.
+    static reg held(reg v)
+    {
+        asm("" : "+x"(v));
+        return v;
+    }
     // No byte multiply-add before SSSE3: the normal kernel splits channels
     // in place (composite_lanes.h).
     static constexpr bool byte_madd = false;
@@ -121,6 +128,17 @@ struct lanes_sse2 {
     static freg fdiv(freg a, freg b) { return _mm_div_ps(a, b); }
     static freg to_float(reg a) { return _mm_cvtepi32_ps(a); }
     static reg truncate(freg a) { return _mm_cvttps_epi32(a); }
+    // a * b + c: two roundings here, one where the set fuses them (the merge
+    // kernels use it only where every value is a whole number below 2^24,
+    // which both give exactly).
+    static freg fmadd(freg a, freg b, freg c) { return _mm_add_ps(_mm_mul_ps(a, b), c); }
+    static freg fmax(freg a, freg b) { return _mm_max_ps(a, b); }
+    // Pixels from four registers of 32-bit values 0..255: blue, green, red
+    // and alpha of each.
+    static reg pack_channels(reg b, reg g, reg r, reg a)
+    {
+        return _mm_or_si128(_mm_or_si128(b, _mm_slli_epi32(g, 8)), _mm_or_si128(_mm_slli_epi32(r, 16), _mm_slli_epi32(a, 24)));
+    }
     // Byte k of each 32-bit lane, as that lane's value.
     template <int k>
     static reg byte_lanes(reg v)

@@ -411,6 +411,44 @@ TEST(CompositeKernels, StretchesOfOneWeightKeepTheFormulaBytes)
     }
 }
 
+// Registers of weights 0 and 255 but for one lane of another weight (next
+// to 0 and 255, and in the middle) at every place of a sixteen-pixel row
+// must blend as mixed ones: the test for plain registers may not take them.
+TEST(CompositeKernels, OneOtherWeightMakesARegisterMixed)
+{
+    if (!sse2_available())
+        GTEST_SKIP() << "no SSE2";
+    std::mt19937 rng(16);
+    constexpr int count = 16;
+    for (int other : {1, 2, 127, 128, 253, 254})
+        for (int place = 0; place < count; ++place) {
+            std::vector<unsigned char> src(4 * count), dest(4 * count), alpha(count), alpha_apart(3 * count);
+            for (int i = 0; i < 4 * count; ++i) {
+                src[std::size_t(i)] = static_cast<unsigned char>(rng());
+                dest[std::size_t(i)] = static_cast<unsigned char>(rng());
+            }
+            for (int i = 0; i < count; ++i) {
+                const int w = i == place ? other : rng() % 2 ? 255 : 0;
+                src[std::size_t(4 * i + 3)] = alpha[std::size_t(i)] = alpha_apart[std::size_t(3 * i)] =
+                    static_cast<unsigned char>(w);
+            }
+            for (int stream : {0, 1, 3})
+                for (const vector_path& p : vector_paths()) {
+                    std::vector<unsigned char> d = dest;
+                    const unsigned char* weights =
+                        stream == 0 ? src.data() + 3 : stream == 1 ? alpha.data() : alpha_apart.data();
+                    p.kernel(d.data(), src.data(), weights, stream == 0 ? 4 : stream, count);
+                    for (int i = 0; i < count; ++i)
+                        for (int c = 0; c < 4; ++c) {
+                            const std::size_t at = std::size_t(4 * i + c);
+                            const int expected = c == 3 ? dest[at] : p.formula(dest[at], src[at], alpha[std::size_t(i)]);
+                            ASSERT_EQ(d[at], expected)
+                                << p.name << " weight " << other << " at " << place << " stream " << stream << " pixel " << i;
+                        }
+                }
+        }
+}
+
 // The normal kernel through an opacity gives the bytes of the weight
 // stream scale_alpha_by_opacity makes, blended by the same path, at every
 // opacity; blended onto pixels read from elsewhere, the bytes of those

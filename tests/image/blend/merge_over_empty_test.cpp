@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "image/blend/alpha_tables.h"
@@ -177,6 +178,54 @@ TEST(MergeOverFirst, EqualsTheFirstLayerOverNothingThenTheMerge)
     EXPECT_EQ(built_in_merge(merge_kernel_for(blend_screen)), merge_mode::screen);
     EXPECT_EQ(built_in_merge(merge_kernel_for(blend_add)), merge_mode::add);
     EXPECT_EQ(built_in_merge(merge_row_multiply_float), std::nullopt);
+}
+
+// Every pair of first and upper alpha (a first alpha of 0 under an upper
+// alpha of 0 is the lane whose cover is 0), with random colours, a tail of
+// seven pixels past the last whole register, and each kind of table pair the
+// paths tell apart: every path and mode gives the two-pass bytes.
+TEST(MergeOverFirst, EqualsTheTwoPassesForEveryAlphaPair)
+{
+    struct path {
+        const char* name;
+        merge_over_first_kernel kernel;
+        bool available;
+    };
+    const path paths[] = {{"sse2", merge_over_first_sse2, sse2_available()},
+        {"avx2", merge_over_first_avx2, avx2_available()}, {"avx512", merge_over_first_avx512, avx512_available()},
+        {"chosen", merge_over_first, true}};
+    const std::pair<merge_mode, merge_kernel> modes[] = {{merge_mode::normal, merge_row_normal_scalar},
+        {merge_mode::multiply, merge_row_multiply_scalar}, {merge_mode::screen, merge_row_screen_scalar},
+        {merge_mode::add, merge_row_add_scalar}};
+    const std::vector<std::vector<unsigned char>> tables = upper_tables();
+    const unsigned char* id = identity_alpha_table();
+    const unsigned char* table_pairs[][2] = {
+        {id, id}, {tables[2].data(), id}, {id, tables[3].data()}, {tables[6].data(), tables[1].data()}};
+    constexpr int count = 65536 + 7;
+    std::vector<unsigned char> first(4 * count), upper(4 * count);
+    std::mt19937 rng(4961);
+    for (int i = 0; i < count; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            first[std::size_t(4 * i + k)] = static_cast<unsigned char>(rng());
+            upper[std::size_t(4 * i + k)] = static_cast<unsigned char>(rng());
+        }
+        first[std::size_t(4 * i + 3)] = static_cast<unsigned char>(i < 65536 ? i & 255 : rng());
+        upper[std::size_t(4 * i + 3)] = static_cast<unsigned char>(i < 65536 ? i >> 8 : rng());
+    }
+    for (const auto& t : table_pairs)
+        for (const auto& [mode, merge] : modes) {
+            std::vector<unsigned char> lower(4 * count), expected(4 * count);
+            merge_row_over_empty_scalar(lower.data(), first.data(), count, t[0]);
+            merge(expected.data(), lower.data(), upper.data(), count, id, t[1]);
+            for (const path& p : paths) {
+                if (!p.available)
+                    continue;
+                std::vector<unsigned char> got(4 * count);
+                p.kernel(mode, got.data(), first.data(), upper.data(), count, t[0], t[1]);
+                ASSERT_EQ(got, expected) << p.name << " mode " << int(mode) << " tables " << int(t[0][255]) << "/"
+                                         << int(t[1][255]);
+            }
+        }
 }
 
 }  // namespace
