@@ -51,10 +51,12 @@ bool transparent_colour()
     return m && m->transparent;
 }
 
-// Two cleared document-sized bitmaps, borrowed from the fills' kept ones
-// (a fill on a large picture mostly writes the whole of both).
+// Two cleared document-sized bitmaps, borrowed from the fills' kept ones: a
+// fill on a large picture mostly writes the whole of the mask, while the
+// spare takes only the result's rows, provided once those are known
+// (seed_fill_mask).
 struct work_bitmaps {
-    explicit work_bitmaps(const Pic& pic) : mask(pic.width, pic.height, true), spare(pic.width, pic.height, true) {}
+    explicit work_bitmaps(const Pic& pic) : mask(pic.width, pic.height, true), spare(pic.width, pic.height) {}
     // The fill and its finishing steps write only inside the blocks that
     // cover the result (until this is said, all counts as written).
     void written(const c_fill_settings& s)
@@ -183,14 +185,20 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         paper_cell* cells;
         int from, count;
     };
-    auto cover_row = [&](int i, int y, paper_cell* row_cells, covered_row& out) {
+    // repeated: the coverage of the row above when the row's mask and
+    // selection are known to be that row's (it is not worked out again).
+    auto cover_row = [&](int i, int y, paper_cell* row_cells, covered_row& out,
+                         const std::uint16_t* repeated = nullptr) {
         if (y < top || y >= bottom)
             return false;
         const int c = columns[std::size_t(i)];
         std::fill(std::begin(out.coverage), std::end(out.coverage), std::uint16_t(0xFFFF));
         const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        fill_coverage_row(mask.row(y) + from, selection ? selection->row(y) + from : nullptr, opacity, out.coverage,
-                          to - from);
+        if (repeated)
+            std::memcpy(out.coverage, repeated, sizeof(std::uint16_t) * std::size_t(to - from));
+        else
+            fill_coverage_row(mask.row(y) + from, selection ? selection->row(y) + from : nullptr, opacity,
+                              out.coverage, to - from);
         out.cells = row_cells + (from - c * tile);
         out.from = from;
         out.count = to - from;
@@ -224,37 +232,6 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     // coverage and the same cells comes out as that one did (inside a
     // filled shape on an empty layer, every row of a tile but its first
     // two), so it takes that row's cells instead of being painted again.
-    // The mask's rows lie a page or more apart, too far for the processor
-    // to see them coming: a tile's first row asks for all the tile's rows
-    // at once instead of waiting on each in turn, and its middle row asks
-    // for the next tile's, which the same thread mostly takes next (the
-    // first rows of a tile still waited on the mask). A row taken from a
-    // row above is not painted, so the look at its coverage asks as well,
-    // once a row.
-    auto ask_for_tile_rows = [&](int i, int y) {
-        const int c = columns[std::size_t(i)];
-        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
-        for (int k = std::max(y, top); k < std::min(y + tile, bottom); ++k) {
-            __builtin_prefetch(mask.row(k) + from);
-            __builtin_prefetch(mask.row(k) + to - 1);
-            if (selection) {
-                __builtin_prefetch(selection->row(k) + from);
-                __builtin_prefetch(selection->row(k) + to - 1);
-            }
-        }
-    };
-    const std::uint64_t fill = ++fill_serial;
-    auto ask_ahead = [&](int i, int y) {
-        const int at = y % tile;
-        asked_rows& last = last_asked_rows;
-        if ((at != 0 && at != tile / 2) || (last.fill == fill && last.tile_index == i && last.y == y))
-            return;
-        last = {fill, i, y};
-        if (at == 0)
-            ask_for_tile_rows(i, y);
-        else if (i + 1 < count)
-            ask_for_tile_rows(i + 1, rows[std::size_t(i) + 1] * tile);
-    };
     // A row past the paper whose coverage is that of the row above, or of
     // the one above that, and whose pixels are, takes that row's result
     // (inside a filled shape, every row of a tile but its first; over a
@@ -318,6 +295,41 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
                 compare_blocks(y, 2, flags);
         }
     }, repeat_band_minimum);
+    // The mask's rows lie a page or more apart, too far for the processor
+    // to see them coming: a tile's first row asks for all the tile's rows
+    // it reads at once instead of waiting on each in turn, and its middle
+    // row asks for the next tile's, which the same thread mostly takes next
+    // (the first rows of a tile still waited on the mask). A row taken from
+    // a row above is not painted, so the look at its coverage asks as well,
+    // once a row.
+    auto ask_for_tile_rows = [&](int i, int y) {
+        const int c = columns[std::size_t(i)];
+        const int from = std::max(left, c * tile), to = std::min(right, c * tile + tile);
+        const std::size_t b = std::size_t(c - first_column);
+        for (int k = std::max(y, top); k < std::min(y + tile, bottom); ++k) {
+            // A row like the row above takes that row's coverage.
+            if (k > y && k > top && (repeats_above[std::size_t(k - top) * std::size_t(block_count) + b] & 1))
+                continue;
+            __builtin_prefetch(mask.row(k) + from);
+            __builtin_prefetch(mask.row(k) + to - 1);
+            if (selection) {
+                __builtin_prefetch(selection->row(k) + from);
+                __builtin_prefetch(selection->row(k) + to - 1);
+            }
+        }
+    };
+    const std::uint64_t fill = ++fill_serial;
+    auto ask_ahead = [&](int i, int y) {
+        const int at = y % tile;
+        asked_rows& last = last_asked_rows;
+        if ((at != 0 && at != tile / 2) || (last.fill == fill && last.tile_index == i && last.y == y))
+            return;
+        last = {fill, i, y};
+        if (at == 0)
+            ask_for_tile_rows(i, y);
+        else if (i + 1 < count)
+            ask_for_tile_rows(i + 1, rows[std::size_t(i) + 1] * tile);
+    };
     auto same_coverage_above = [&](int i, int y, int above) {
         ask_ahead(i, y);
         const bool inside = y >= top && y < bottom, above_inside = y - above >= top && y - above < bottom;
@@ -328,13 +340,22 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     };
     pic.paper_tiles(columns.data(), rows.data(), count, [&](int i, int y, paper_cell* row_cells) {
         ask_ahead(i, y);
-        covered_row row;
-        if (!cover_row(i, y, row_cells, row))
-            return;
         repeated_row& last = last_painted_row;
+        // A row whose mask and selection are those of the row above, which
+        // this thread has just painted, takes that row's coverage: the
+        // mask's row lies a page from the last one read and kept the
+        // painting waiting.
+        const bool follows = last.fill == fill && last.tile_index == i && last.y == y - 1;
+        const bool repeats = follows && y - 1 >= top && y < bottom
+            && (repeats_above[std::size_t(y - top) * std::size_t(block_count)
+                              + std::size_t(columns[std::size_t(i)] - first_column)] & 1) != 0;
+        covered_row row;
+        if (!cover_row(i, y, row_cells, row, repeats ? last.coverage : nullptr))
+            return;
         const std::size_t cell_bytes = sizeof(paper_cell) * std::size_t(row.count);
-        const bool same_coverage = last.fill == fill && last.tile_index == i && last.y == y - 1 && last.count == row.count
-            && std::memcmp(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count)) == 0;
+        const bool same_coverage = repeats
+            || (follows && last.count == row.count
+                && std::memcmp(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count)) == 0);
         if (same_coverage && last.cells_kept && std::memcmp(last.before, row.cells, cell_bytes) == 0) {
             std::memcpy(row.cells, last.after, cell_bytes);
         } else {
@@ -349,7 +370,8 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         last.tile_index = i;
         last.y = y;
         last.count = row.count;
-        std::memcpy(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count));
+        if (!repeats)
+            std::memcpy(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count));
     }, same_coverage_above);
 }
 

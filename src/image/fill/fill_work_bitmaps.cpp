@@ -149,6 +149,16 @@ void fill_work_bitmaps::release()
     zeroed_bytes_ = 0;
 }
 
+void provide_bitmap_rows(c_bitmap<unsigned char>& bitmap, int top, int bottom)
+{
+    top = std::max(top, 0), bottom = std::min(bottom, bitmap.height);
+    const std::size_t whole = std::size_t(std::max(int(bitmap.width), 0)) * std::size_t(std::max(bitmap.height, 0));
+    if (top >= bottom || whole < huge_fill_bitmap_bytes)
+        return;
+    provide_memory_on_workers({{reinterpret_cast<unsigned char*>(bitmap.row(top)),
+                                std::size_t(bitmap.stride) * std::size_t(bottom - top)}});
+}
+
 fill_work_bitmaps& fill_bitmaps()
 {
     static fill_work_bitmaps bitmaps;

@@ -62,6 +62,12 @@ private:
 // The fills' shared set (the fills run on the user-interface thread).
 fill_work_bitmaps& fill_bitmaps();
 
+// Has the system provide, on the workers, the memory of rows top..bottom-1
+// of a bitmap taken from fill_work_bitmaps without provide, before they are
+// first written (a large bitmap only; no byte changes): for a bitmap of which
+// a fill writes only the rows of its result.
+void provide_bitmap_rows(c_bitmap<unsigned char>& bitmap, int top, int bottom);
+
 // A bitmap from fill_bitmaps(), given back when the holder goes. Until the
 // holder is told where it was written, all of it counts as written. provide:
 // as fill_work_bitmaps::take.

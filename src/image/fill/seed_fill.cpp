@@ -854,6 +854,10 @@ c_bitmap<unsigned char>* finish_mask(Pic* doc, c_bitmap<unsigned char>* mask, c_
     int* r = s.result;
     r[0] = std::max(0, r[0] - margin), r[1] = std::min(doc->width, r[1] + margin);
     r[2] = std::max(0, r[2] - margin), r[3] = std::min(doc->height, r[3] + margin);
+    // The spare comes unprovided: the steps write only the 64 x 64 blocks
+    // that cover the result, often a small part of a large picture.
+    if (s.antialias || s.expand >= 1)
+        provide_bitmap_rows(*spare, r[2] / 64 * 64, (r[3] + 63) / 64 * 64);
     if (s.antialias) {
         services().show_status_text("アンチエイリアス");
         spare->grow_one_pixel(*mask, r[0], r[2], r[1], r[3]);

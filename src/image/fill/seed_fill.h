@@ -306,7 +306,8 @@ void seed_fill_selection(Pic* doc, int x, int y);
 
 // The mask fill with its finishing steps (antialias, expand); close gaps or
 // Shift take the gap-closing variant. mask and spare are document-sized
-// bitmaps whose every value is 0; the one holding the result comes
+// bitmaps whose every value is 0 (the spare's memory is provided for the
+// result's rows when a step writes it); the one holding the result comes
 // back (null when nothing could be searched or the seed lies outside the
 // picture), meaningful inside settings.result; the steps write nothing
 // outside the 64 x 64 blocks that cover the result.

@@ -3,6 +3,7 @@
 // of another size replaces the kept ones, and the span block is reused.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -115,6 +116,34 @@ TEST(FillWorkBitmaps, ALargeBitmapToBeWrittenComesHeld)
         for (int y = 0; y < b.height; ++y)
             ASSERT_EQ(std::memcmp(b.row(y), zero.data(), zero.size()), 0) << cases[k].what << ", row " << y;
     }
+}
+
+// A large bitmap taken unprovided gets memory for the rows asked for, with
+// a large page's margin either side, and none elsewhere; its bytes stay 0.
+TEST(FillWorkBitmaps, ProvidedRowsAloneComeHeld)
+{
+    fill_work_bitmaps pool;
+    std::unique_ptr<c_bitmap<unsigned char>> b = pool.take(4096, 4096);
+    const std::size_t row_bytes = std::size_t(b->stride);
+    auto held = [&](int top, int bottom) {
+        return platform::keep_held_pages(b->row(top), row_bytes * std::size_t(bottom - top), SIZE_MAX);
+    };
+    // The allocator may hand out memory an earlier test touched: it goes
+    // back to the system first.
+    platform::keep_held_pages(b->row(0), row_bytes * 4096, 0);
+    ASSERT_EQ(held(0, 4096), 0u);
+    // Rows 1536..2047 are 6 to 8 MiB in; a large page reaches at most 2 MiB
+    // (512 rows) past them.
+    provide_bitmap_rows(*b, 1536, 2048);
+    EXPECT_GE(held(1536, 2048), row_bytes * 512 - platform::page_bytes());
+    EXPECT_EQ(held(0, 1024), 0u);
+    EXPECT_EQ(held(2560, 4096), 0u);
+    // Rows outside the bitmap are left out.
+    provide_bitmap_rows(*b, 3584, 5000);
+    EXPECT_GE(held(3584, 4096), row_bytes * 512 - platform::page_bytes());
+    EXPECT_EQ(held(0, 1024), 0u);
+    EXPECT_TRUE(all_zero(*b));
+    pool.give_back(std::move(b), 0, 0, 0, 0);
 }
 
 }  // namespace
