@@ -13,6 +13,9 @@ namespace {
 
 // Bitmaps from this size on take huge pages.
 constexpr std::size_t huge_fill_bitmap_bytes = std::size_t(8) << 20;
+// Zeroed blocks from this size on (a fill's marks, one bit a pixel, from a
+// picture of some 6000 x 6000) take huge pages.
+constexpr std::size_t huge_zeroed_block_bytes = std::size_t(4) << 20;
 
 }  // namespace
 
@@ -125,6 +128,12 @@ void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& byte
     }
     void* block = std::calloc(std::max<std::size_t>(wanted, 1), 1);
     bytes = block ? wanted : 0;
+    // A fill over a large picture writes its marks a row at a time on this
+    // thread, each new 4 KiB page a fault (some two thousand on the first
+    // click on an 8000 x 8000 picture); with huge pages each 2 MiB written
+    // costs one.
+    if (block && wanted >= huge_zeroed_block_bytes)
+        platform::advise_huge_pages(block, wanted);
     return block;
 }
 

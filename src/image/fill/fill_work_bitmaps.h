@@ -42,7 +42,8 @@ public:
     static constexpr std::size_t largest_kept_block = std::size_t(64) << 20;
     // A block of at least wanted bytes whose every byte is 0: the kept one
     // when it is large enough, else a new one (calloc, so only the pages a
-    // fill writes take memory); bytes is its size. Null when that fails.
+    // fill writes take memory, a large block's in huge pages); bytes is its
+    // size. Null when that fails.
     void* take_zeroed_block(std::size_t wanted, std::size_t& bytes);
     // Keeps a block whose every byte is 0 again for the next fill (the larger
     // one when one already waits); blocks above the limit are freed.
