@@ -244,7 +244,10 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     const int first_column = left / tile, block_count = (right + tile - 1) / tile - first_column;
     // Per row of the fill and tile column: bit 0 set when its coverage is
     // that of the row above, bit 1 when it is that of the one above that.
-    std::vector<unsigned char> repeats_above(std::size_t(bottom - top) * std::size_t(block_count), 0);
+    // Each band clears its own rows first: on a large picture the flags'
+    // new pages are then taken in on the workers.
+    const auto repeats_above =
+        std::make_unique_for_overwrite<unsigned char[]>(std::size_t(bottom - top) * std::size_t(block_count));
     auto same_rows = [&](int y, int other, int from, std::size_t n) {
         if (!same_bytes(mask.row(y) + from, mask.row(other) + from, n))
             return false;
@@ -273,8 +276,10 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     constexpr int band_rows = 64;
     run_paper_tasks((bottom - top + band_rows - 1) / band_rows, [&](int band) {
         const int y0 = top + band * band_rows;
+        std::memset(repeats_above.get() + std::size_t(y0 - top) * std::size_t(block_count), 0,
+                    std::size_t(std::min(bottom, y0 + band_rows) - y0) * std::size_t(block_count));
         for (int y = std::max(y0, top + 1); y < std::min(bottom, y0 + band_rows); ++y) {
-            unsigned char* flags = repeats_above.data() + std::size_t(y - top) * std::size_t(block_count);
+            unsigned char* flags = repeats_above.get() + std::size_t(y - top) * std::size_t(block_count);
             compare_blocks(y, 1, flags);
             if (y - 2 < top)
                 continue;
