@@ -62,7 +62,12 @@ struct work_bitmaps {
     void written(const c_fill_settings& s)
     {
         mask.written(s.result[0], s.result[2], s.result[1], s.result[3]);
-        spare.written(s.result[0], s.result[2], s.result[1], s.result[3]);
+        // Only the antialias and expand steps write the spare: clearing it
+        // otherwise would take memory for nothing.
+        if (s.antialias || s.expand >= 1)
+            spare.written(s.result[0], s.result[2], s.result[1], s.result[3]);
+        else
+            spare.written(0, 0, 0, 0);
     }
     fill_bitmap_lease mask;
     fill_bitmap_lease spare;

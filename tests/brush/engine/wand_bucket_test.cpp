@@ -3,6 +3,7 @@
 // selection, the coverage the bucket hands its kernel, Alt, refusals and undo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -29,12 +30,14 @@
 #include "image/bitmap/bitmap.h"
 #include "image/document/paper_fixture.h"
 #include "image/fill/fill_fixture.h"
+#include "image/fill/fill_work_bitmaps.h"
 #include "image/paper/paper.h"
 #include "image/paper/paper_rows.h"
 #include "image/tiles/tile_access.h"
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/clock.h"
+#include "platform/core/reserved_memory.h"
 #include "support/program_folder_scope.h"
 #include "support/setting_guard.h"
 
@@ -630,6 +633,46 @@ TEST_F(WandBucket, RowsLikeARowAboveAreFoundTileColumnByTileColumn)
         for (std::size_t i = 0; i < stored[0].size(); i += 4)
             ASSERT_EQ(std::memcmp(&stored[1][i], &stored[0][i], 4), 0)
                 << "selection " << in_selection << ", x " << i / 4 % w << ", y " << i / 4 / w;
+    }
+}
+
+// Only the antialias and expand steps write a fill's spare bitmap: on a
+// large picture it takes memory for the result's rows when a step runs, and
+// none at all otherwise (nor when it goes back to the kept set, which clears
+// only what was written). The click borrows three bitmaps of the picture's
+// size (the mask, the spare and one the search keeps for other fills), all
+// from the kept set without memory, so what they hold after the click is
+// what the click took: the mask whole, and the spare whole with antialias.
+TEST_F(WandBucket, TheSpareTakesMemoryOnlyForTheStepsThatWriteIt)
+{
+    constexpr int w = 4096, h = 2048;  // 8 MiB a bitmap
+    const std::size_t bytes = std::size_t(w) * std::size_t(h), page = platform::page_bytes();
+    constexpr int borrowed = 3;
+    for (const bool antialias : {false, true}) {
+        {
+            std::unique_ptr<fill_bitmap_lease> kept[borrowed];
+            for (auto& k : kept) {
+                k = std::make_unique<fill_bitmap_lease>(w, h);
+                platform::keep_held_pages((*k)->data, bytes, 0);
+                k->written(0, 0, 0, 0);
+            }
+        }
+        picture(w, h, [](int, int) { return bgra{0, 0, 0, 0}; });
+        finishing_off();
+        bucket_antialias = antialias;
+        click(tool_bucket, 1000, 1000);
+        EXPECT_EQ(doc->layer->pixel_at(w - 1, h - 1).red, 255);
+        std::unique_ptr<fill_bitmap_lease> kept[borrowed];
+        int whole = 0, none = 0;
+        for (auto& k : kept) {
+            k = std::make_unique<fill_bitmap_lease>(w, h);
+            const std::size_t held = platform::keep_held_pages((*k)->data, bytes, SIZE_MAX);
+            whole += held >= bytes - page;
+            none += held == 0;
+            k->written(0, 0, 0, 0);
+        }
+        EXPECT_EQ(whole, antialias ? 2 : 1) << "antialias " << antialias;
+        EXPECT_EQ(none, borrowed - whole) << "antialias " << antialias;
     }
 }
 
