@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -659,11 +660,12 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
 }
 
 // The turned window walk takes a group of pixels without clamping its
-// windows when the group's first and last pixel lie deep inside the source:
-// rows of pixels that run along, into and out of each side of a source in
-// guarded memory, in every direction and at the smoothing pass's sub-steps,
-// close to each bound of that test, give the scalar bytes and read nothing
-// outside the source.
+// windows when the group's first and last pixel lie deep inside the source,
+// and the lane walk of wider sub-steps reads a group of eight or sixteen
+// pixels without bounds when all their sub-samples do: rows of pixels that
+// run along, into and out of each side of a source in guarded memory, in
+// every direction and at the sub-steps of each walk, close to each bound of
+// those tests, give the scalar bytes and read nothing outside the source.
 TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
 {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -672,11 +674,16 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
         // last pixel there stops the test.
         guarded_image source(flush_end ? 40 : 37 + int(rng() % 8), 23 + int(rng() % 8), rng, flush_end);
         const double w = source.image.width, h = source.image.height;
-        for (int i = 0; i < 160; ++i) {
+        for (int i = 0; i < 320; ++i) {
             const int n = i % 4 == 3 ? 2 : 4;
             // A sub-step that keeps the pixel's sub-samples within the
-            // window's reach (zoom 0.55 and up for 4 x 4).
-            const double step = (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6), turn = unit(rng) * 2 * pi;
+            // window's reach (zoom 0.55 and up for 4 x 4), then one past it
+            // (the smoothing pass's 4 x 4 and the direct pass's 2 x 2 at
+            // zooms down to 0.25).
+            const bool wide = i >= 160;
+            const double step = wide ? (n == 4 ? 0.7 + unit(rng) * 0.4 : 0.8 + unit(rng) * 1.2)
+                                     : (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6),
+                         turn = unit(rng) * 2 * pi;
             view_super_job sj;
             sj.job.x = 0, sj.job.y = 0, sj.job.w = 9 + int(rng() % 56), sj.job.h = 1 + int(rng() % 3);
             sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
@@ -697,6 +704,54 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
             ASSERT_TRUE(supersampling_matches_scalar(sj, source.image, rng))
                 << n << " x " << n << ", step " << step << ", turn " << turn << ", from " << x << ", " << y;
         }
+    }
+}
+
+// The lane walk of wide turned sub-steps reads a group of pixels (eight or
+// sixteen lanes) without bounds when its outermost sub-sample stays inside:
+// left of column width - 1 and up to column 0, the same down. Rows whose
+// outermost sub-sample of a group's first or last lane lies exactly on such
+// a bound, one unit before or one past it, on each side, must give the
+// scalar bytes (the grey of a sub-sample on the bound's outside, not a
+// pixel read past it).
+TEST_P(ViewKernels, TurnedLaneGroupsOnEachBoundOfTheSource)
+{
+    guarded_image source(160, 150, rng, true);
+    const std::int64_t width = source.image.width, height = source.image.height;
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int lanes[] = {0, 7, 8, 15, 16, 31};
+    for (int i = 0; i < 600; ++i) {
+        const int n = i % 2 ? 2 : 4;
+        const double step = n == 4 ? 0.7 + unit(rng) * 0.4 : 0.8 + unit(rng) * 1.2, turn = unit(rng) * 2 * pi;
+        view_super_job sj;
+        sj.job.x = 0, sj.job.y = 0, sj.job.w = 1 + int(rng() % 64), sj.job.h = 1;
+        sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
+        sj.job.ysx = to_fixed(-step * std::sin(turn)), sj.job.ysy = to_fixed(step * std::cos(turn));
+        sj.job.weights = weights;
+        sj.n = n;
+        sj.shift = n == 2 ? 2 : 4;
+        // Lane p's sub-sample furthest toward the side: its offset from the
+        // lane's first along the axis.
+        const int p = lanes[rng() % std::size(lanes)], side = int(rng() % 4), nudge = int(rng() % 3) - 1;
+        const bool across = side < 2, toward_end = side % 2 == 1;
+        const std::int64_t along = across ? sj.job.xsx : sj.job.xsy, down = across ? sj.job.ysx : sj.job.ysy;
+        std::int64_t furthest = 0;
+        for (int k = 0; k < n * n; ++k) {
+            const std::int64_t o = (k % n) * along + (k / n) * down;
+            furthest = toward_end ? std::max(furthest, o) : std::min(furthest, o);
+        }
+        // The first position out of the source on that side (read with its
+        // right or lower neighbour, column width - 1 is out) or the last in.
+        const std::int64_t bound = toward_end ? ((across ? width : height) - 1) * 65536 : 0;
+        const std::int64_t at = bound + nudge - p * n * along - furthest;
+        // The other axis through the middle, so the group's other sub-samples
+        // stay inside.
+        const std::int64_t middle = to_fixed((across ? height : width) / 2.0) - p * n * (across ? sj.job.xsy : sj.job.xsx);
+        sj.job.px = across ? at : middle;
+        sj.job.py = across ? middle : at;
+        ASSERT_TRUE(supersampling_matches_scalar(sj, source.image, rng))
+            << n << " x " << n << ", step " << step << ", turn " << turn << ", lane " << p << ", side " << side
+            << ", nudge " << nudge;
     }
 }
 
