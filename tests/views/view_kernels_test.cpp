@@ -707,22 +707,31 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
     }
 }
 
-// The lane walk of wide turned sub-steps reads a group of pixels (eight or
-// sixteen lanes) without bounds when its outermost sub-sample stays inside:
-// left of column width - 1 and up to column 0, the same down. Rows whose
-// outermost sub-sample of a group's first or last lane lies exactly on such
-// a bound, one unit before or one past it, on each side, must give the
-// scalar bytes (the grey of a sub-sample on the bound's outside, not a
-// pixel read past it).
-TEST_P(ViewKernels, TurnedLaneGroupsOnEachBoundOfTheSource)
+// The turned walks read a group of pixels (eight or sixteen) without bounds
+// when all its sub-samples stay inside: the lane walk of wide sub-steps when
+// the outermost lies left of column width - 1 and from column 0 on, the
+// same down; the window walk of small ones when, besides, each pixel's
+// window of four rows and 16 bytes a row starts inside. Rows whose
+// outermost sub-sample of a group's first or last pixel, or whose first
+// sub-sample, lies exactly on such a bound, one unit before or one past it,
+// on each side, must give the scalar bytes (the grey of a sub-sample on the
+// bound's outside, not a pixel read past it).
+TEST_P(ViewKernels, TurnedGroupsOnEachBoundOfTheSource)
 {
-    guarded_image source(160, 150, rng, true);
-    const std::int64_t width = source.image.width, height = source.image.height;
+    // Rows without padding: the top row ends the memory of one, the bottom
+    // row starts the other's, so a window read past the top row's end or
+    // below the bottom row stops the test.
+    guarded_image top_last(160, 150, rng, true), bottom_first(160, 150, rng, false);
+    const std::int64_t width = 160, height = 150;
     std::uniform_real_distribution<double> unit(0, 1);
     const int lanes[] = {0, 7, 8, 15, 16, 31};
-    for (int i = 0; i < 600; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         const int n = i % 2 ? 2 : 4;
-        const double step = n == 4 ? 0.7 + unit(rng) * 0.4 : 0.8 + unit(rng) * 1.2, turn = unit(rng) * 2 * pi;
+        // The lane walk's sub-steps, then the window walk's.
+        const bool wide = i < 600;
+        const double step = wide ? (n == 4 ? 0.7 + unit(rng) * 0.4 : 0.8 + unit(rng) * 1.2)
+                                 : (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6),
+                     turn = unit(rng) * 2 * pi;
         view_super_job sj;
         sj.job.x = 0, sj.job.y = 0, sj.job.w = 1 + int(rng() % 64), sj.job.h = 1;
         sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
@@ -730,28 +739,44 @@ TEST_P(ViewKernels, TurnedLaneGroupsOnEachBoundOfTheSource)
         sj.job.weights = weights;
         sj.n = n;
         sj.shift = n == 2 ? 2 : 4;
-        // Lane p's sub-sample furthest toward the side: its offset from the
-        // lane's first along the axis.
+        // Pixel p's sub-sample furthest toward the side, or on the far
+        // sides its first (the one furthest back): its offset from the
+        // pixel's position along the axis.
         const int p = lanes[rng() % std::size(lanes)], side = int(rng() % 4), nudge = int(rng() % 3) - 1;
-        const bool across = side < 2, toward_end = side % 2 == 1;
+        const bool across = side < 2, toward_end = side % 2 == 1, first = toward_end && rng() % 2;
         const std::int64_t along = across ? sj.job.xsx : sj.job.xsy, down = across ? sj.job.ysx : sj.job.ysy;
         std::int64_t furthest = 0;
         for (int k = 0; k < n * n; ++k) {
             const std::int64_t o = (k % n) * along + (k / n) * down;
-            furthest = toward_end ? std::max(furthest, o) : std::min(furthest, o);
+            furthest = toward_end && !first ? std::max(furthest, o) : std::min(furthest, o);
         }
         // The first position out of the source on that side (read with its
-        // right or lower neighbour, column width - 1 is out) or the last in.
-        const std::int64_t bound = toward_end ? ((across ? width : height) - 1) * 65536 : 0;
+        // right or lower neighbour, column width - 1 is out) or the last in;
+        // for a first sub-sample the first position whose window would not
+        // fit: its four rows past the last, or 16 bytes from its column past
+        // the row's end.
+        const std::int64_t size = across ? width : height;
+        const std::int64_t bound = !toward_end ? 0
+                                   : !first    ? (size - 1) * 65536
+                                   : across    ? ((3 * width - 17) / 3 + 1) * 65536
+                                               : (height - 3) * 65536;
         const std::int64_t at = bound + nudge - p * n * along - furthest;
         // The other axis through the middle, so the group's other sub-samples
-        // stay inside.
-        const std::int64_t middle = to_fixed((across ? height : width) / 2.0) - p * n * (across ? sj.job.xsy : sj.job.xsx);
+        // stay inside; for a window's first row read across, pixel p's
+        // first sub-sample on the top row, so its read past the row's end
+        // stops the test.
+        std::int64_t up = 0;
+        for (int k = 0; k < n * n; ++k)
+            up = std::min(up, (k % n) * sj.job.xsy + (k / n) * sj.job.ysy);
+        const std::int64_t middle = (across && first ? to_fixed(0.5 * unit(rng)) - up
+                                                     : to_fixed((across ? height : width) / 2.0)) -
+                                    p * n * (across ? sj.job.xsy : sj.job.xsx);
         sj.job.px = across ? at : middle;
         sj.job.py = across ? middle : at;
-        ASSERT_TRUE(supersampling_matches_scalar(sj, source.image, rng))
-            << n << " x " << n << ", step " << step << ", turn " << turn << ", lane " << p << ", side " << side
-            << ", nudge " << nudge;
+        const view_image& source = across || !first ? top_last.image : bottom_first.image;
+        ASSERT_TRUE(supersampling_matches_scalar(sj, source, rng))
+            << n << " x " << n << ", step " << step << ", turn " << turn << ", pixel " << p << ", side " << side
+            << (first ? ", its first sub-sample" : "") << ", nudge " << nudge;
     }
 }
 
