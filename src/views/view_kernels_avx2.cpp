@@ -907,35 +907,15 @@ public:
     // stay inside them, and every lane's pixels lie inside the source.
     // Each bound is of a position that moves on linearly, so a group of
     // pixels whose first and last pass needs none.
-    // Each bound holds for positions from 0 up to a limit (ix <= width - 4
-    // below (width - 3) 65536, 3 ix < row bytes - 16 below (ix + 1) 65536
-    // for the largest such ix, the lanes' furthest pixels below (width - 1)
-    // 65536 - extent_x; the same down without the row bytes), so one
-    // unsigned compare an axis takes them all (two compares a group where
-    // each bound took its own took 50 instructions).
     bool inside(std::int64_t bx, std::int64_t by) const
     {
-        return std::uint64_t(bx) < limit_x_ && std::uint64_t(by) < limit_y_;
+        const std::int64_t ix = bx >> 16, iy = by >> 16;
+        return ix >= 0 && iy >= 0 && ix <= s_.width - 4 && iy <= s_.height - 4 && ix * 3 < row_bytes_ - 16 &&
+               ((bx + extent_x) >> 16) <= s_.width - 2 && ((by + extent_y) >> 16) <= s_.height - 2;
     }
 
     // Whether the weights have tables (every weight 0..255).
     bool usable() const { return tables_ != nullptr; }
-
-    // How far the pixel's sub-samples reach on from its first across and
-    // down, and the limits of inside() that follow from them.
-    void set_extents(std::int64_t across, std::int64_t down)
-    {
-        extent_x = across, extent_y = down;
-        const std::int64_t width = s_.width, height = s_.height;
-        // The largest ix with 3 ix < row bytes - 16 (rows of at least 18
-        // bytes here: the walk takes sources of six pixels and more).
-        const std::int64_t last_load = (row_bytes_ - 17) / 3;
-        auto least = [](std::int64_t a, std::int64_t b) { return a < b ? a : b; };
-        const std::int64_t x = least(least((width - 3) * 65536, (last_load + 1) * 65536), (width - 1) * 65536 - across);
-        const std::int64_t y = least((height - 3) * 65536, (height - 1) * 65536 - down);
-        limit_x_ = std::uint64_t(x > 0 ? x : 0);
-        limit_y_ = std::uint64_t(y > 0 ? y : 0);
-    }
 
     std::int64_t extent_x = 0, extent_y = 0;
 
@@ -945,7 +925,6 @@ private:
     const view_image& s_;
     const std::int64_t row_bytes_;
     const lane_tables* tables_;
-    std::uint64_t limit_x_ = 0, limit_y_ = 0;
     __m256i sort_[5];                    // by how many bytes a row is read before its first pixel
 };
 
@@ -1000,7 +979,8 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     window_walk walk(s, j.weights, off_x, off_y, min_x, min_y);
     if (!walk.usable())
         return false;
-    walk.set_extents(max_x - min_x, max_y - min_y);
+    walk.extent_x = max_x - min_x;
+    walk.extent_y = max_y - min_y;
     // Two neighbouring 4 x 4 pixels read one window where their sub-samples
     // fit it together (the smoothing pass from about zoom 0.95 up, at any
     // turn): BM_Kernel_Super4x4Zoom1 at 30 degrees, fastest of runs side
