@@ -1222,6 +1222,11 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
             auto group = [&](auto deep, auto by_rows_madd) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;
                 constexpr bool by_madd = decltype(by_rows_madd)::value;
+                // The sub-rows two at a time and each one's sub-samples
+                // unrolled: the loop's counters and the sums stayed on the
+                // stack (a full redraw's 2 x 2 at zoom 0.33, 30 degrees, 2 %
+                // fewer instructions, side by side a little faster).
+#pragma GCC unroll 2
                 for (int sr = 0; sr < n; ++sr) {
                     std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
 #pragma GCC unroll 4
