@@ -795,7 +795,9 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
             auto group = [&](auto deep, auto by_rows_madd) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;
                 constexpr bool by_madd = decltype(by_rows_madd)::value;
-                for (int sr = 0; sr < n; ++sr) {
+                // Each sub-row's sub-samples unrolled, and for 2 x 2 both sub-rows,
+                // as in the AVX2 walk (two 4 x 4 sub-rows at a time were no faster).
+                auto sub_row = [&](int sr) __attribute__((always_inline)) {
                     std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
 #pragma GCC unroll 4
                     for (int sc = 0; sc < n; ++sc, x0 += j.xsx, y0 += j.xsy) {
@@ -862,6 +864,13 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                             sum_bg, _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(blue, 16), green));
                         sum_r = _mm512_add_epi32(sum_r, _mm512_srli_epi32(channel(_mm512_unpacklo_epi64(r01, r23)), 16));
                     }
+                };
+                if constexpr (n == 2) {
+                    sub_row(0);
+                    sub_row(1);
+                } else {
+                    for (int sr = 0; sr < n; ++sr)
+                        sub_row(sr);
                 }
             };
             if (std::uint64_t(group_x + low_x) < room_x && std::uint64_t(group_y + low_y) < room_y) {
