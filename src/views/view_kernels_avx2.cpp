@@ -1215,10 +1215,10 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
             if (ahead)
                 prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
             __m256i sum_bg = _mm256_setzero_si256(), sum_r = sum_bg;
-            // Every sub-sample of every lane inside the source: no lane
-            // needs the grey or a safe place to read.
             const __m256i first_x = _mm256_set1_epi32(std::int32_t(group_x));
             const __m256i first_y = _mm256_set1_epi32(std::int32_t(group_y));
+            // Every sub-sample of every lane inside the source: no lane
+            // needs the grey or a safe place to read.
             auto group = [&](auto deep, auto by_rows_madd) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;
                 constexpr bool by_madd = decltype(by_rows_madd)::value;
