@@ -680,7 +680,6 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
 struct pixel_lane_tables16 {
     alignas(64) std::int32_t across[257][16];           // bytes 255 - w, w, 255 - w, w
     alignas(64) std::int32_t down[257][16];             // 16-bit halves 255 - w and w
-    alignas(64) std::int32_t carry_x[16], carry_y[16];  // 255 - (O_i mod 256): an Fl above it carries
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
@@ -688,8 +687,6 @@ struct pixel_lane_tables16 {
     void make(const std::int32_t* w, const std::int32_t lx[16], const std::int32_t ly[16])
     {
         for (int i = 0; i < 16; ++i) {
-            carry_x[i] = 255 - (lx[i] & 255);
-            carry_y[i] = 255 - (ly[i] & 255);
             for (int fh = 0; fh < 257; ++fh) {
                 const std::uint32_t fx = std::uint32_t(w[(fh + (lx[i] >> 8)) & 255]);
                 const std::uint32_t fy = std::uint32_t(w[(fh + (ly[i] >> 8)) & 255]);
@@ -701,12 +698,13 @@ struct pixel_lane_tables16 {
 };
 
 // Row f >> 8 of a table, or lane by lane the next row where the low byte of
-// f carries past the lane's limit.
+// f carries past the lane's limit: where the low byte of the lane's position
+// lies below its offset's (low_bytes), as in the AVX2 walk.
 __attribute__((always_inline)) inline __m512i pixel_lane_row16(
-    const std::int32_t (*rows)[16], const std::int32_t* carry, std::int64_t f)
+    const std::int32_t (*rows)[16], __m512i low_bytes, __m512i position, std::int64_t f)
 {
     const std::int32_t* row = rows[(f >> 8) & 255];
-    const __mmask16 next = _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(std::int32_t(f & 255)), _mm512_load_si512(carry));
+    const __mmask16 next = _mm512_cmpgt_epi32_mask(low_bytes, _mm512_and_si512(position, _mm512_set1_epi32(255)));
     return _mm512_mask_loadu_epi32(_mm512_load_si512(row), next, row + 16);
 }
 
@@ -734,16 +732,31 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
     // pixel) then its lower word: blue's, green's and red's four bytes.
     const __m512i quads =
         _mm512_broadcast_i32x4(_mm_setr_epi8(2, 5, 8, 11, 3, 6, 9, 12, 4, 7, 10, 13, -1, -1, -1, -1));
-    const __m512i sign = _mm512_set1_epi8(-128), round = _mm512_set1_epi32(128);
-    const __m512i grey = _mm512_set1_epi32(view_outside_grey - 127);
-    const __m512i bias = _mm512_set1_epi32(127 * n * n);
+    // Blue and green add up in one register, as in the AVX2 walk.
+    const __m512i sign = _mm512_set1_epi8(-128), restore = _mm512_set1_epi32(8323200);
+    const __m512i grey = _mm512_set1_epi32(view_outside_grey << 16);
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    const __m512i low16 = _mm512_set1_epi32(0xffff);
     auto low = [](std::int64_t v) { return v < 0 ? v : 0; };
     auto high = [](std::int64_t v) { return v > 0 ? v : 0; };
     const std::int64_t low_x = low(15 * pixel_x) + low((n - 1) * j.xsx) + low((n - 1) * j.ysx);
     const std::int64_t high_x = high(15 * pixel_x) + high((n - 1) * j.xsx) + high((n - 1) * j.ysx);
     const std::int64_t low_y = low(15 * pixel_y) + low((n - 1) * j.xsy) + low((n - 1) * j.ysy);
     const std::int64_t high_y = high(15 * pixel_y) + high((n - 1) * j.xsy) + high((n - 1) * j.ysy);
+    // The deep test, the sub-samples' lane positions and the carries of
+    // their weights as in the AVX2 walk.
+    auto room = [](std::int64_t size, std::int64_t low_offset, std::int64_t high_offset) {
+        const std::int64_t v = (size - 1) * 65536 - (high_offset - low_offset);
+        return std::uint64_t(v > 0 ? v : 0);
+    };
+    const std::uint64_t room_x = room(s.width, low_x, high_x), room_y = room(s.height, low_y, high_y);
+    __m512i sub_x[16], sub_y[16];
+    for (int k = 0; k < n * n; ++k) {
+        sub_x[k] = _mm512_add_epi32(lane_x, _mm512_set1_epi32(std::int32_t((k % n) * j.xsx + (k / n) * j.ysx)));
+        sub_y[k] = _mm512_add_epi32(lane_y, _mm512_set1_epi32(std::int32_t((k % n) * j.xsy + (k / n) * j.ysy)));
+    }
+    const __m512i byte = _mm512_set1_epi32(255);
+    const __m512i low_bytes_x = _mm512_and_si512(lane_x, byte), low_bytes_y = _mm512_and_si512(lane_y, byte);
     const __m512i ahead_columns = _mm512_set1_epi32(s.width);
     const __m512i ahead_rows = _mm512_set1_epi32(s.height > n ? s.height - n : 0);
     const __m512i rows_down = _mm512_set1_epi32(n * s.stride);
@@ -758,6 +771,7 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
         alignas(64) std::int32_t upper[16], lower[16];
         _mm512_store_si512(upper, _mm512_maskz_mov_epi32(in, top));
         _mm512_store_si512(lower, _mm512_maskz_mov_epi32(in, _mm512_sub_epi32(top, rows_down)));
+#pragma GCC unroll 16
         for (int p = 0; p < 16; ++p) {
             _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
@@ -775,15 +789,20 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
             const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
             if (ahead)
                 prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
-            __m512i sum_b = _mm512_setzero_si512(), sum_g = sum_b, sum_r = sum_b;
+            __m512i sum_bg = _mm512_setzero_si512(), sum_r = sum_bg;
+            const __m512i first_x = _mm512_set1_epi32(std::int32_t(group_x));
+            const __m512i first_y = _mm512_set1_epi32(std::int32_t(group_y));
             auto group = [&](auto deep, auto by_rows_madd) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;
                 constexpr bool by_madd = decltype(by_rows_madd)::value;
-                for (int sr = 0; sr < n; ++sr) {
+                // Each sub-row's sub-samples unrolled, and for 2 x 2 both sub-rows,
+                // as in the AVX2 walk (two 4 x 4 sub-rows at a time were no faster).
+                auto sub_row = [&](int sr) __attribute__((always_inline)) {
                     std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
+#pragma GCC unroll 4
                     for (int sc = 0; sc < n; ++sc, x0 += j.xsx, y0 += j.xsy) {
-                        const __m512i px = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(x0)), lane_x);
-                        const __m512i py = _mm512_add_epi32(_mm512_set1_epi32(std::int32_t(y0)), lane_y);
+                        const __m512i px = _mm512_add_epi32(first_x, sub_x[sr * n + sc]);
+                        const __m512i py = _mm512_add_epi32(first_y, sub_y[sr * n + sc]);
                         __mmask16 in = 0xffff;
                         __m512i top, from;
                         if constexpr (by_madd) {
@@ -829,33 +848,41 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                         const __m512i p0 = lanes_of(0), p1 = lanes_of(1), p2 = lanes_of(2), p3 = lanes_of(3);
                         const __m512i bg01 = _mm512_unpacklo_epi32(p0, p1), bg23 = _mm512_unpacklo_epi32(p2, p3);
                         const __m512i r01 = _mm512_unpackhi_epi32(p0, p1), r23 = _mm512_unpackhi_epi32(p2, p3);
-                        const __m512i wx = pixel_lane_row16(t.across, t.carry_x, x0);
-                        const __m512i wy = pixel_lane_row16(t.down, t.carry_y, y0);
+                        const __m512i wx = pixel_lane_row16(t.across, low_bytes_x, px, x0);
+                        const __m512i wy = pixel_lane_row16(t.down, low_bytes_y, py, y0);
                         auto channel = [&](__m512i quad) __attribute__((always_inline)) {
                             const __m512i rows = _mm512_maddubs_epi16(wx, _mm512_xor_si512(quad, sign));
-                            const __m512i v = _mm512_srai_epi32(_mm512_add_epi32(_mm512_madd_epi16(rows, wy), round), 16);
+                            const __m512i v = _mm512_add_epi32(_mm512_madd_epi16(rows, wy), restore);
                             if constexpr (inside)
                                 return v;
                             else
                                 return _mm512_mask_blend_epi32(in, grey, v);
                         };
-                        sum_b = _mm512_add_epi32(sum_b, channel(_mm512_unpacklo_epi64(bg01, bg23)));
-                        sum_g = _mm512_add_epi32(sum_g, channel(_mm512_unpackhi_epi64(bg01, bg23)));
-                        sum_r = _mm512_add_epi32(sum_r, channel(_mm512_unpacklo_epi64(r01, r23)));
+                        const __m512i blue = channel(_mm512_unpacklo_epi64(bg01, bg23));
+                        const __m512i green = channel(_mm512_unpackhi_epi64(bg01, bg23));
+                        sum_bg = _mm512_add_epi32(
+                            sum_bg, _mm512_mask_blend_epi16(0xAAAAAAAAu, _mm512_srli_epi32(blue, 16), green));
+                        sum_r = _mm512_add_epi32(sum_r, _mm512_srli_epi32(channel(_mm512_unpacklo_epi64(r01, r23)), 16));
                     }
+                };
+                if constexpr (n == 2) {
+                    sub_row(0);
+                    sub_row(1);
+                } else {
+                    for (int sr = 0; sr < n; ++sr)
+                        sub_row(sr);
                 }
             };
-            if (((group_x + low_x) >> 16) >= 0 && ((group_y + low_y) >> 16) >= 0 &&
-                ((group_x + high_x) >> 16) <= s.width - 2 && ((group_y + high_y) >> 16) <= s.height - 2) {
+            if (std::uint64_t(group_x + low_x) < room_x && std::uint64_t(group_y + low_y) < room_y) {
                 if (short_rows)
                     group(std::true_type{}, std::true_type{});
                 else
                     group(std::true_type{}, std::false_type{});
             } else
                 group(std::false_type{}, std::false_type{});
-            store_pixels16(d + std::ptrdiff_t(c) * 3, _mm512_srl_epi32(_mm512_add_epi32(sum_b, bias), shift),
-                _mm512_srl_epi32(_mm512_add_epi32(sum_g, bias), shift),
-                _mm512_srl_epi32(_mm512_add_epi32(sum_r, bias), shift), j.w - c < 16 ? j.w - c : 16);
+            const __m512i bg = _mm512_srl_epi16(sum_bg, shift);
+            store_pixels16(d + std::ptrdiff_t(c) * 3, _mm512_and_si512(bg, low16), _mm512_srli_epi32(bg, 16),
+                _mm512_srl_epi32(sum_r, shift), j.w - c < 16 ? j.w - c : 16);
         }
         if (j.tint.mask)
             tint_supersampled_row(j, s, d, row_x, row_y, n);

@@ -1076,7 +1076,6 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
 struct pixel_lane_tables {
     alignas(32) std::int32_t across[257][8];          // bytes 255 - w, w, 255 - w, w
     alignas(32) std::int32_t down[257][8];            // 16-bit halves 255 - w and w
-    alignas(32) std::int32_t carry_x[8], carry_y[8];  // 255 - (O_i mod 256): an Fl above it carries
     std::int32_t weights[256];
     std::int32_t offset_x[16], offset_y[16];
     bool filled = false;
@@ -1086,8 +1085,6 @@ struct pixel_lane_tables {
     void make(const std::int32_t* w, const std::int32_t lx[16], const std::int32_t ly[16])
     {
         for (int i = 0; i < 8; ++i) {
-            carry_x[i] = 255 - (lx[i] & 255);
-            carry_y[i] = 255 - (ly[i] & 255);
             for (int fh = 0; fh < 257; ++fh) {
                 const std::uint32_t fx = std::uint32_t(w[(fh + (lx[i] >> 8)) & 255]);
                 const std::uint32_t fy = std::uint32_t(w[(fh + (ly[i] >> 8)) & 255]);
@@ -1099,13 +1096,14 @@ struct pixel_lane_tables {
 };
 
 // Row f >> 8 of a table, or lane by lane the next row where the low byte of
-// f carries past the lane's limit.
+// f carries past the lane's limit: where the low byte of the lane's position
+// (f plus its offset O) lies below O's (low_bytes, O mod 256 per lane),
+// which takes no broadcast of f's.
 __attribute__((always_inline)) inline __m256i pixel_lane_row(
-    const std::int32_t (*rows)[8], const std::int32_t* carry, std::int64_t f)
+    const std::int32_t (*rows)[8], __m256i low_bytes, __m256i position, std::int64_t f)
 {
     const std::int32_t* row = rows[(f >> 8) & 255];
-    const __m256i next = _mm256_cmpgt_epi32(
-        _mm256_set1_epi32(std::int32_t(f & 255)), _mm256_load_si256(reinterpret_cast<const __m256i*>(carry)));
+    const __m256i next = _mm256_cmpgt_epi32(low_bytes, _mm256_and_si256(position, _mm256_set1_epi32(255)));
     return _mm256_blendv_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(row)),
         _mm256_load_si256(reinterpret_cast<const __m256i*>(row + 8)), next);
 }
@@ -1140,11 +1138,16 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     // pixel) then its lower word: blue's, green's and red's four bytes.
     const __m256i quads = _mm256_setr_epi8(2, 5, 8, 11, 3, 6, 9, 12, 4, 7, 10, 13, -1, -1, -1, -1, 2, 5, 8, 11, 3, 6,
         9, 12, 4, 7, 10, 13, -1, -1, -1, -1);
-    const __m256i sign = _mm256_set1_epi8(-128), round = _mm256_set1_epi32(128);
-    const __m256i grey = _mm256_set1_epi32(view_outside_grey - 127);
-    // Each sub-sample is counted less 127.
-    const __m256i bias = _mm256_set1_epi32(127 * n * n);
+    // Each channel's multiply-adds give a sub-sample's four-weight sum less
+    // 8323200 (see above): restored, its high half is the sub-sample, and
+    // blue's moves to the low half of a lane while green's stays in the
+    // high one, so the two add up in one register (n x n sub-samples of at
+    // most 255 stay within 16 bits), which also keeps every sum in a
+    // register.
+    const __m256i sign = _mm256_set1_epi8(-128), restore = _mm256_set1_epi32(8323200);
+    const __m256i grey = _mm256_set1_epi32(view_outside_grey << 16);
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
+    const __m256i low16 = _mm256_set1_epi32(0xffff);
     // The group's sub-samples lie between its first one's position plus
     // the smallest and plus the largest of these sums of lane and
     // sub-sample offsets (positions move on linearly).
@@ -1154,6 +1157,25 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     const std::int64_t high_x = high(7 * pixel_x) + high((n - 1) * j.xsx) + high((n - 1) * j.ysx);
     const std::int64_t low_y = low(7 * pixel_y) + low((n - 1) * j.xsy) + low((n - 1) * j.ysy);
     const std::int64_t high_y = high(7 * pixel_y) + high((n - 1) * j.xsy) + high((n - 1) * j.ysy);
+    // So a group lies deep inside where 0 <= group_x + low_x and group_x +
+    // high_x < (width - 1) 65536, the same down: one unsigned compare an
+    // axis against the room those leave (none where they leave none).
+    auto room = [](std::int64_t size, std::int64_t low_offset, std::int64_t high_offset) {
+        const std::int64_t v = (size - 1) * 65536 - (high_offset - low_offset);
+        return std::uint64_t(v > 0 ? v : 0);
+    };
+    const std::uint64_t room_x = room(s.width, low_x, high_x), room_y = room(s.height, low_y, high_y);
+    // Each sub-sample's lane positions are the group's first position plus
+    // these (32-bit sums wrap as the positions' low words do), sub-row by
+    // sub-row; and per lane its offset's low byte, below which the low byte
+    // of a position has carried.
+    __m256i sub_x[16], sub_y[16];
+    for (int k = 0; k < n * n; ++k) {
+        sub_x[k] = _mm256_add_epi32(lane_x, _mm256_set1_epi32(std::int32_t((k % n) * j.xsx + (k / n) * j.ysx)));
+        sub_y[k] = _mm256_add_epi32(lane_y, _mm256_set1_epi32(std::int32_t((k % n) * j.xsy + (k / n) * j.ysy)));
+    }
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i low_bytes_x = _mm256_and_si256(lane_x, byte), low_bytes_y = _mm256_and_si256(lane_y, byte);
     // The prefetches' bounds, as in view_sampler_lanes.h.
     const __m256i ahead_columns = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width) ^ 0x80000000u));
     const __m256i ahead_rows = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height > n ? s.height - n : 0) ^ 0x80000000u));
@@ -1170,6 +1192,8 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
         alignas(32) std::int32_t upper[8], lower[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(upper), _mm256_and_si256(top, in));
         _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_and_si256(_mm256_sub_epi32(top, rows_down), in));
+        // Unrolled: the loop took a third of the instructions asking.
+#pragma GCC unroll 8
         for (int p = 0; p < 8; ++p) {
             _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
             _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
@@ -1190,17 +1214,25 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
             const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
             if (ahead)
                 prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
-            __m256i sum_b = _mm256_setzero_si256(), sum_g = sum_b, sum_r = sum_b;
+            __m256i sum_bg = _mm256_setzero_si256(), sum_r = sum_bg;
+            const __m256i first_x = _mm256_set1_epi32(std::int32_t(group_x));
+            const __m256i first_y = _mm256_set1_epi32(std::int32_t(group_y));
             // Every sub-sample of every lane inside the source: no lane
             // needs the grey or a safe place to read.
             auto group = [&](auto deep, auto by_rows_madd) __attribute__((always_inline)) {
                 constexpr bool inside = decltype(deep)::value;
                 constexpr bool by_madd = decltype(by_rows_madd)::value;
+                // The sub-rows two at a time and each one's sub-samples
+                // unrolled: the loop's counters and the sums stayed on the
+                // stack (a full redraw's 2 x 2 at zoom 0.33, 30 degrees, 2 %
+                // fewer instructions, side by side a little faster).
+#pragma GCC unroll 2
                 for (int sr = 0; sr < n; ++sr) {
                     std::int64_t x0 = group_x + sr * j.ysx, y0 = group_y + sr * j.ysy;
+#pragma GCC unroll 4
                     for (int sc = 0; sc < n; ++sc, x0 += j.xsx, y0 += j.xsy) {
-                        const __m256i px = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x0)), lane_x);
-                        const __m256i py = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y0)), lane_y);
+                        const __m256i px = _mm256_add_epi32(first_x, sub_x[sr * n + sc]);
+                        const __m256i py = _mm256_add_epi32(first_y, sub_y[sr * n + sc]);
                         __m256i in = _mm256_setzero_si256();
                         __m256i top, from;
                         if constexpr (by_madd) {
@@ -1244,33 +1276,33 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
                         const __m256i p0 = lane_pair(0), p1 = lane_pair(1), p2 = lane_pair(2), p3 = lane_pair(3);
                         const __m256i bg01 = _mm256_unpacklo_epi32(p0, p1), bg23 = _mm256_unpacklo_epi32(p2, p3);
                         const __m256i r01 = _mm256_unpackhi_epi32(p0, p1), r23 = _mm256_unpackhi_epi32(p2, p3);
-                        const __m256i wx = pixel_lane_row(t.across, t.carry_x, x0);
-                        const __m256i wy = pixel_lane_row(t.down, t.carry_y, y0);
+                        const __m256i wx = pixel_lane_row(t.across, low_bytes_x, px, x0);
+                        const __m256i wy = pixel_lane_row(t.down, low_bytes_y, py, y0);
                         auto channel = [&](__m256i quad) __attribute__((always_inline)) {
                             const __m256i rows = _mm256_maddubs_epi16(wx, _mm256_xor_si256(quad, sign));
-                            const __m256i v = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(rows, wy), round), 16);
+                            const __m256i v = _mm256_add_epi32(_mm256_madd_epi16(rows, wy), restore);
                             if constexpr (inside)
                                 return v;
                             else
                                 return _mm256_blendv_epi8(grey, v, in);
                         };
-                        sum_b = _mm256_add_epi32(sum_b, channel(_mm256_unpacklo_epi64(bg01, bg23)));
-                        sum_g = _mm256_add_epi32(sum_g, channel(_mm256_unpackhi_epi64(bg01, bg23)));
-                        sum_r = _mm256_add_epi32(sum_r, channel(_mm256_unpacklo_epi64(r01, r23)));
+                        const __m256i blue = channel(_mm256_unpacklo_epi64(bg01, bg23));
+                        const __m256i green = channel(_mm256_unpackhi_epi64(bg01, bg23));
+                        sum_bg = _mm256_add_epi32(sum_bg, _mm256_blend_epi16(_mm256_srli_epi32(blue, 16), green, 0xAA));
+                        sum_r = _mm256_add_epi32(sum_r, _mm256_srli_epi32(channel(_mm256_unpacklo_epi64(r01, r23)), 16));
                     }
                 }
             };
-            if (((group_x + low_x) >> 16) >= 0 && ((group_y + low_y) >> 16) >= 0 &&
-                ((group_x + high_x) >> 16) <= s.width - 2 && ((group_y + high_y) >> 16) <= s.height - 2) {
+            if (std::uint64_t(group_x + low_x) < room_x && std::uint64_t(group_y + low_y) < room_y) {
                 if (short_rows)
                     group(std::true_type{}, std::true_type{});
                 else
                     group(std::true_type{}, std::false_type{});
             } else
                 group(std::false_type{}, std::false_type{});
-            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_srl_epi32(_mm256_add_epi32(sum_b, bias), shift),
-                _mm256_srl_epi32(_mm256_add_epi32(sum_g, bias), shift),
-                _mm256_srl_epi32(_mm256_add_epi32(sum_r, bias), shift), j.w - c < 8 ? j.w - c : 8);
+            const __m256i bg = _mm256_srl_epi16(sum_bg, shift);
+            store_pixels(d + std::ptrdiff_t(c) * 3, _mm256_and_si256(bg, low16), _mm256_srli_epi32(bg, 16),
+                _mm256_srl_epi32(sum_r, shift), j.w - c < 8 ? j.w - c : 8);
         }
         if (j.tint.mask)
             tint_supersampled_row(j, s, d, row_x, row_y, n);

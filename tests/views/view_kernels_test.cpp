@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -659,11 +660,12 @@ TEST_P(ViewKernels, TurnedSupersamplingAtTheEdgesOfEachWindow)
 }
 
 // The turned window walk takes a group of pixels without clamping its
-// windows when the group's first and last pixel lie deep inside the source:
-// rows of pixels that run along, into and out of each side of a source in
-// guarded memory, in every direction and at the smoothing pass's sub-steps,
-// close to each bound of that test, give the scalar bytes and read nothing
-// outside the source.
+// windows when the group's first and last pixel lie deep inside the source,
+// and the lane walk of wider sub-steps reads a group of eight or sixteen
+// pixels without bounds when all their sub-samples do: rows of pixels that
+// run along, into and out of each side of a source in guarded memory, in
+// every direction and at the sub-steps of each walk, close to each bound of
+// those tests, give the scalar bytes and read nothing outside the source.
 TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
 {
     std::uniform_real_distribution<double> unit(0, 1);
@@ -672,11 +674,16 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
         // last pixel there stops the test.
         guarded_image source(flush_end ? 40 : 37 + int(rng() % 8), 23 + int(rng() % 8), rng, flush_end);
         const double w = source.image.width, h = source.image.height;
-        for (int i = 0; i < 160; ++i) {
+        for (int i = 0; i < 320; ++i) {
             const int n = i % 4 == 3 ? 2 : 4;
             // A sub-step that keeps the pixel's sub-samples within the
-            // window's reach (zoom 0.55 and up for 4 x 4).
-            const double step = (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6), turn = unit(rng) * 2 * pi;
+            // window's reach (zoom 0.55 and up for 4 x 4), then one past it
+            // (the smoothing pass's 4 x 4 and the direct pass's 2 x 2 at
+            // zooms down to 0.25).
+            const bool wide = i >= 160;
+            const double step = wide ? (n == 4 ? 0.7 + unit(rng) * 0.4 : 0.8 + unit(rng) * 1.2)
+                                     : (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6),
+                         turn = unit(rng) * 2 * pi;
             view_super_job sj;
             sj.job.x = 0, sj.job.y = 0, sj.job.w = 9 + int(rng() % 56), sj.job.h = 1 + int(rng() % 3);
             sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
@@ -697,6 +704,79 @@ TEST_P(ViewKernels, TurnedSupersamplingRowsAcrossTheSourceEdges)
             ASSERT_TRUE(supersampling_matches_scalar(sj, source.image, rng))
                 << n << " x " << n << ", step " << step << ", turn " << turn << ", from " << x << ", " << y;
         }
+    }
+}
+
+// The turned walks read a group of pixels (eight or sixteen) without bounds
+// when all its sub-samples stay inside: the lane walk of wide sub-steps when
+// the outermost lies left of column width - 1 and from column 0 on, the
+// same down; the window walk of small ones when, besides, each pixel's
+// window of four rows and 16 bytes a row starts inside. Rows whose
+// outermost sub-sample of a group's first or last pixel, or whose first
+// sub-sample, lies exactly on such a bound, one unit before or one past it,
+// on each side, must give the scalar bytes (the grey of a sub-sample on the
+// bound's outside, not a pixel read past it).
+TEST_P(ViewKernels, TurnedGroupsOnEachBoundOfTheSource)
+{
+    // Rows without padding: the top row ends the memory of one, the bottom
+    // row starts the other's, so a window read past the top row's end or
+    // below the bottom row stops the test.
+    guarded_image top_last(160, 150, rng, true), bottom_first(160, 150, rng, false);
+    const std::int64_t width = 160, height = 150;
+    std::uniform_real_distribution<double> unit(0, 1);
+    const int lanes[] = {0, 7, 8, 15, 16, 31};
+    for (int i = 0; i < 1200; ++i) {
+        const int n = i % 2 ? 2 : 4;
+        // The lane walk's sub-steps, then the window walk's.
+        const bool wide = i < 600;
+        const double step = wide ? (n == 4 ? 0.7 + unit(rng) * 0.4 : 0.8 + unit(rng) * 1.2)
+                                 : (0.1 + unit(rng) * 0.55) * (n == 4 ? 1 : 0.6),
+                     turn = unit(rng) * 2 * pi;
+        view_super_job sj;
+        sj.job.x = 0, sj.job.y = 0, sj.job.w = 1 + int(rng() % 64), sj.job.h = 1;
+        sj.job.xsx = to_fixed(step * std::cos(turn)), sj.job.xsy = to_fixed(step * std::sin(turn));
+        sj.job.ysx = to_fixed(-step * std::sin(turn)), sj.job.ysy = to_fixed(step * std::cos(turn));
+        sj.job.weights = weights;
+        sj.n = n;
+        sj.shift = n == 2 ? 2 : 4;
+        // Pixel p's sub-sample furthest toward the side, or on the far
+        // sides its first (the one furthest back): its offset from the
+        // pixel's position along the axis.
+        const int p = lanes[rng() % std::size(lanes)], side = int(rng() % 4), nudge = int(rng() % 3) - 1;
+        const bool across = side < 2, toward_end = side % 2 == 1, first = toward_end && rng() % 2;
+        const std::int64_t along = across ? sj.job.xsx : sj.job.xsy, down = across ? sj.job.ysx : sj.job.ysy;
+        std::int64_t furthest = 0;
+        for (int k = 0; k < n * n; ++k) {
+            const std::int64_t o = (k % n) * along + (k / n) * down;
+            furthest = toward_end && !first ? std::max(furthest, o) : std::min(furthest, o);
+        }
+        // The first position out of the source on that side (read with its
+        // right or lower neighbour, column width - 1 is out) or the last in;
+        // for a first sub-sample the first position whose window would not
+        // fit: its four rows past the last, or 16 bytes from its column past
+        // the row's end.
+        const std::int64_t size = across ? width : height;
+        const std::int64_t bound = !toward_end ? 0
+                                   : !first    ? (size - 1) * 65536
+                                   : across    ? ((3 * width - 17) / 3 + 1) * 65536
+                                               : (height - 3) * 65536;
+        const std::int64_t at = bound + nudge - p * n * along - furthest;
+        // The other axis through the middle, so the group's other sub-samples
+        // stay inside; for a window's first row read across, pixel p's
+        // first sub-sample on the top row, so its read past the row's end
+        // stops the test.
+        std::int64_t up = 0;
+        for (int k = 0; k < n * n; ++k)
+            up = std::min(up, (k % n) * sj.job.xsy + (k / n) * sj.job.ysy);
+        const std::int64_t middle = (across && first ? to_fixed(0.5 * unit(rng)) - up
+                                                     : to_fixed((across ? height : width) / 2.0)) -
+                                    p * n * (across ? sj.job.xsy : sj.job.xsx);
+        sj.job.px = across ? at : middle;
+        sj.job.py = across ? middle : at;
+        const view_image& source = across || !first ? top_last.image : bottom_first.image;
+        ASSERT_TRUE(supersampling_matches_scalar(sj, source, rng))
+            << n << " x " << n << ", step " << step << ", turn " << turn << ", pixel " << p << ", side " << side
+            << (first ? ", its first sub-sample" : "") << ", nudge " << nudge;
     }
 }
 
