@@ -172,6 +172,42 @@ void c_brush_canvas::blocks_bounds(int column, int row, block_mask blocks, int& 
     height = (by1 - by0) * block_size;
 }
 
+bool c_brush_canvas::prepare_blocks(int column, int row, block_mask blocks)
+{
+    bool prepared = true;
+    // Neighbouring block rows whose spans reach the same quarters of the
+    // tile (16 cells, two blocks: what the paper notes changed cells by) go
+    // as one rectangle, around both spans.
+    int band_top = 0, band_rows = 0, band_first = 0, band_end = 0;
+    const auto prepare_band = [&] {
+        if (band_rows)
+            prepared = prepare_rect(column * tile_size + band_first * block_size, row * tile_size + band_top * block_size,
+                                    (band_end - band_first) * block_size, band_rows * block_size) && prepared;
+        band_rows = 0;
+    };
+    constexpr int blocks_per_quarter = 16 / block_size;
+    for (int by = 0; by < blocks_across; ++by) {
+        const unsigned across = unsigned(blocks >> (by * blocks_across)) & 0xFFu;
+        if (!across) {
+            prepare_band();
+            continue;
+        }
+        const int first = std::countr_zero(across), end = 32 - std::countl_zero(across);
+        if (band_rows && (first / blocks_per_quarter != band_first / blocks_per_quarter ||
+                          (end - 1) / blocks_per_quarter != (band_end - 1) / blocks_per_quarter))
+            prepare_band();
+        if (!band_rows) {
+            band_top = by, band_first = first, band_end = end;
+        } else {
+            band_first = std::min(band_first, first);
+            band_end = std::max(band_end, end);
+        }
+        ++band_rows;
+    }
+    prepare_band();
+    return prepared;
+}
+
 paper_cell* c_brush_canvas::tile_copy(int column, int row)
 {
     paper_cell** slot = tile_copy_slot(column, row);
@@ -220,9 +256,7 @@ void c_brush_canvas::restore_tile_copies()
                 kept_blocks(*slot) &
                 (tracked ? written_blocks[static_cast<std::size_t>(row * tile_columns() + column)] : all_blocks);
             if (blocks) {
-                int left, top, width, height;
-                blocks_bounds(column, row, blocks, left, top, width, height);
-                prepare_rect(left, top, width, height);
+                prepare_blocks(column, row, blocks);
                 save_checkpoint_tile(column, row, blocks);
                 put_back_blocks(paper, column * tile_size, row * tile_size, *slot, blocks);
             }
@@ -276,9 +310,7 @@ bool c_brush_canvas::put_back_written_tiles()
             const block_mask blocks = kept_blocks(*slot) & std::exchange(written, 0);
             if (!blocks)
                 continue;
-            int left, top, width, height;
-            blocks_bounds(column, row, blocks, left, top, width, height);
-            prepare_rect(left, top, width, height);
+            prepare_blocks(column, row, blocks);
             save_checkpoint_tile(column, row, blocks);
             write_tile(column, row, *slot, blocks);
         }

@@ -92,6 +92,13 @@ public:
     // picture's cells.
     void blocks_bounds(int column, int row, block_mask blocks, int& left, int& top, int& width,
                        int& height) const;
+    // Prepares the cells of the tile's blocks (prepare_rect) a band of
+    // block rows at a time, each from its first block to its last, rows
+    // whose blocks reach the same quarters of the tile (16 cells) together:
+    // a slanting stroke's blocks leave most of the rectangle around them
+    // alone, and only what is prepared is stored to the layer again at the
+    // commit. False when a preparation failed (none when no blocks).
+    bool prepare_blocks(int column, int row, block_mask blocks);
 
     // Tile snapshots: the saved copy of tile (column, row), null when none;
     // only the blocks tile_copy_blocks names hold the tile's cells.

@@ -491,11 +491,8 @@ void c_brush_type::write_back_checkpoint_blocks(c_brush_canvas& buffer, int slot
     for (int row = 0; row < buffer.tile_rows(); ++row)
         for (int column = 0; column < buffer.tile_columns(); ++column)
             if (const c_brush_canvas::block_mask blocks = buffer.checkpoint_blocks(slot, column, row)) {
-                // The rectangle around the blocks is prepared; the copies
-                // take the blocks written alone.
-                int left, top, width, height;
-                buffer.blocks_bounds(column, row, blocks, left, top, width, height);
-                if (buffer.prepare_rect(left, top, width, height))
+                // The blocks are prepared; the copies take them alone.
+                if (buffer.prepare_blocks(column, row, blocks))
                     keep_tile_copies(buffer, column, row, blocks);
                 buffer.write_checkpoint_tile(slot, column, row);
             }

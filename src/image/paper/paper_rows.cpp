@@ -5,8 +5,11 @@
 #include <cstring>
 
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
+
+#include "platform/core/cpu.h"
+#include "platform/core/cpu_target.h"
 
 namespace paint::paper_rows {
 
@@ -247,7 +250,7 @@ bool round_trips(const paper_cell* cells, const unsigned char* pixels, int count
 
 // Four cells at a time: their first eight bytes each, the words' high
 // bytes packed and each pixel turned back to b, g, r, a.
-void store(const paper_cell* cells, unsigned char* pixels, int count)
+void store_sse2(const paper_cell* cells, unsigned char* pixels, int count)
 {
     const auto* in = reinterpret_cast<const unsigned char*>(cells);
     int i = 0;
@@ -262,6 +265,113 @@ void store(const paper_cell* cells, unsigned char* pixels, int count)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels + 4 * i), x);
     }
     store_plain(cells + i, pixels + 4 * i, count - i);
+}
+
+#endif
+
+}  // namespace paint::paper_rows
+
+#if defined(__SSE2__)
+
+// The wider stores, chosen at run time. Each reads whole cells only (the
+// loads end at the last cell's end) and writes what the four-cell store
+// writes.
+FP_TARGET_BEGIN_AVX2
+
+namespace paint::paper_rows {
+
+namespace {
+
+// The 16 bytes from byte at of four cells and those of the next four.
+__m256i piece(const unsigned char* c, int at)
+{
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + at))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + 48 + at)), 1);
+}
+
+}  // namespace
+
+// Eight cells (96 bytes) at a time, four in each half: three 16-byte pieces
+// of each four cells, the high bytes of b, g, r and a picked out of each
+// piece in place and the three put together.
+void store_avx2(const paper_cell* cells, unsigned char* pixels, int count)
+{
+    // For byte k of the pixels of four cells: the byte of piece 0, 1 or 2
+    // (cell bytes 0-15, 16-31, 32-47) it comes from, or none (0x80).
+    const __m256i from_first = _mm256_setr_epi8(3, 5, 7, 1, 15, -128, -128, 13, -128, -128, -128, -128, -128, -128,
+        -128, -128, 3, 5, 7, 1, 15, -128, -128, 13, -128, -128, -128, -128, -128, -128, -128, -128);
+    const __m256i from_second = _mm256_setr_epi8(-128, -128, -128, -128, -128, 1, 3, -128, 11, 13, 15, 9, -128,
+        -128, -128, -128, -128, -128, -128, -128, -128, 1, 3, -128, 11, 13, 15, 9, -128, -128, -128, -128);
+    const __m256i from_third = _mm256_setr_epi8(-128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128,
+        -128, 7, 9, 11, 5, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, -128, 7, 9, 11, 5);
+    const auto* in = reinterpret_cast<const unsigned char*>(cells);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const unsigned char* c = in + sizeof(paper_cell) * std::size_t(i);
+        const __m256i x = _mm256_or_si256(
+            _mm256_or_si256(_mm256_shuffle_epi8(piece(c, 0), from_first), _mm256_shuffle_epi8(piece(c, 16), from_second)),
+            _mm256_shuffle_epi8(piece(c, 32), from_third));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 4 * i), x);
+    }
+    store_sse2(cells + i, pixels + 4 * i, count - i);
+}
+
+}  // namespace paint::paper_rows
+
+FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+
+namespace paint::paper_rows {
+
+// Sixteen cells (192 bytes, three registers of 32 words) at a time: the
+// words b, g, r, a of cells 0-7 picked from the first two registers and
+// those of cells 8-15 from the last two, then each word's high byte.
+void store_avx512(const paper_cell* cells, unsigned char* pixels, int count)
+{
+    // Cell k's words are 6 k (a), 6 k + 1 (b), 6 k + 2 (g), 6 k + 3 (r).
+    const __m512i first_words = _mm512_set_epi16(42, 45, 44, 43, 36, 39, 38, 37, 30, 33, 32, 31, 24, 27, 26, 25,
+        18, 21, 20, 19, 12, 15, 14, 13, 6, 9, 8, 7, 0, 3, 2, 1);
+    // Cells 8-15 from word 32 on: 6 k + 1 - 32 and so on.
+    const __m512i last_words = _mm512_set_epi16(58, 61, 60, 59, 52, 55, 54, 53, 46, 49, 48, 47, 40, 43, 42, 41,
+        34, 37, 36, 35, 28, 31, 30, 29, 22, 25, 24, 23, 16, 19, 18, 17);
+    const auto* in = reinterpret_cast<const unsigned char*>(cells);
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const unsigned char* c = in + sizeof(paper_cell) * std::size_t(i);
+        const __m512i w0 = _mm512_loadu_si512(c), w1 = _mm512_loadu_si512(c + 64), w2 = _mm512_loadu_si512(c + 128);
+        const __m512i first = _mm512_srli_epi16(_mm512_permutex2var_epi16(w0, first_words, w1), 8);
+        const __m512i last = _mm512_srli_epi16(_mm512_permutex2var_epi16(w1, last_words, w2), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 4 * i), _mm512_cvtepi16_epi8(first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels + 4 * i + 32), _mm512_cvtepi16_epi8(last));
+    }
+    store_sse2(cells + i, pixels + 4 * i, count - i);
+}
+
+}  // namespace paint::paper_rows
+
+FP_TARGET_END
+
+#endif
+
+namespace paint::paper_rows {
+
+#if defined(__SSE2__)
+
+void store(const paper_cell* cells, unsigned char* pixels, int count)
+{
+    switch (kernel_instruction_set()) {
+    case instruction_set::avx512vbmi:
+    case instruction_set::avx512:
+        store_avx512(cells, pixels, count);
+        break;
+    case instruction_set::avx2:
+        store_avx2(cells, pixels, count);
+        break;
+    default:
+        store_sse2(cells, pixels, count);
+        break;
+    }
 }
 
 #else

@@ -24,6 +24,11 @@ void load_empty(paper_cell* cells, int count);
 // count cells back to pixels, each word's high byte.
 void store_plain(const paper_cell* cells, unsigned char* pixels, int count);
 void store(const paper_cell* cells, unsigned char* pixels, int count);
+// The forms store picks from by the processor's widest set (cpu.h), each
+// called only where the processor runs its set; the non-SSE2 build has none.
+void store_sse2(const paper_cell* cells, unsigned char* pixels, int count);
+void store_avx2(const paper_cell* cells, unsigned char* pixels, int count);
+void store_avx512(const paper_cell* cells, unsigned char* pixels, int count);
 
 // Whether count cells, stored as the pixels given, would load from them
 // again unchanged (the two reference bytes aside): no word has a low

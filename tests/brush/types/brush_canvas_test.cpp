@@ -349,5 +349,75 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
     }
 }
 
+// A canvas that counts, for each cell of a picture of 3 x 3 tiles, the
+// rectangles prepared over it, and fails a preparation when told to.
+class counting_canvas : public c_brush_canvas {
+public:
+    counting_canvas()
+    {
+        picture.width = picture.height = 3 * tile;
+        times.assign(std::size_t(9 * tile * tile), 0);
+    }
+    bool prepare_rect(int left, int top, int width, int height) override
+    {
+        for (int y = std::max(top, 0); y < std::min(top + height, 3 * tile); ++y)
+            for (int x = std::max(left, 0); x < std::min(left + width, 3 * tile); ++x)
+                ++times[std::size_t(y * 3 * tile + x)];
+        return !fail;
+    }
+    std::vector<int> times;
+    bool fail = false;
+};
+
+// The blocks of a tile are prepared a band of block rows at a time: each
+// block's cells once, and no cell outside the quarters of the tile (16
+// cells) its row's blocks reach, nor outside the rectangle around all the
+// blocks (blocks_bounds, which was prepared whole before); random masks,
+// bands and single blocks in every tile of the picture, edges included.
+TEST(BrushCanvasTiles, PreparedBlocksCoverTheirBlocksAndTheirRowsSpansOnly)
+{
+    constexpr int side = c_brush_canvas::block_size, across = tile / side;
+    std::mt19937_64 random(1218);
+    std::vector<c_brush_canvas::block_mask> masks = {c_brush_canvas::all_blocks, 1, std::uint64_t(1) << 63,
+        0x8040201008040201ull, 0x00FF00FF00FF00FFull, 0x0000181818180000ull, 0x8100000000000081ull};
+    for (int k = 0; k < 200; ++k) {
+        std::uint64_t mask = random() & random();
+        if (k % 4 == 0)
+            mask &= 0x0F0F0F0F0F0F0F0Full << (random() % 5);
+        masks.push_back(mask);
+    }
+    for (const c_brush_canvas::block_mask blocks : masks)
+        for (int column = 0; column < 3; ++column)
+            for (int row = 0; row < 3; ++row) {
+                SCOPED_TRACE(testing::Message() << "blocks " << std::hex << blocks << std::dec << " tile " << column
+                                                << ", " << row);
+                counting_canvas canvas;
+                ASSERT_TRUE(canvas.prepare_blocks(column, row, blocks));
+                int left, top, width, height;
+                canvas.blocks_bounds(column, row, blocks, left, top, width, height);
+                for (int y = 0; y < 3 * tile; ++y)
+                    for (int x = 0; x < 3 * tile; ++x) {
+                        const int times = canvas.times[std::size_t(y * 3 * tile + x)];
+                        const int bx = x % tile / side, by = y % tile / side;
+                        const bool own = x / tile == column && y / tile == row;
+                        const unsigned band = own ? unsigned(blocks >> (by * across)) & 0xFFu : 0u;
+                        const bool in_block = band >> bx & 1;
+                        // Within the quarters (two blocks) the row's blocks reach.
+                        const int quarter = bx / 2;
+                        const bool in_span = band && (band & ((4u << (2 * quarter)) - 1)) && (band >> (2 * quarter));
+                        const bool in_bounds = x >= left && x < left + width && y >= top && y < top + height;
+                        if (in_block) {
+                            ASSERT_EQ(times, 1) << "block cell " << x << ", " << y;
+                        } else if (!in_span || !in_bounds) {
+                            ASSERT_EQ(times, 0) << "cell " << x << ", " << y;
+                        }
+                    }
+                if (blocks) {
+                    canvas.fail = true;
+                    EXPECT_FALSE(canvas.prepare_blocks(column, row, blocks));
+                }
+            }
+}
+
 }  // namespace
 }  // namespace paint

@@ -14,6 +14,7 @@
 #include "image/paper/be_bitmap.h"
 #include "image/paper/paper_rows.h"
 #include "image/paper/paper_transfer.h"
+#include "platform/core/cpu.h"
 
 namespace paint {
 namespace {
@@ -102,6 +103,26 @@ bool same_cell_bytes(const std::vector<paper_cell>& a, const std::vector<paper_c
 }
 
 
+// The store the tile transfers call and each vector form of it the
+// processor runs.
+struct store_form {
+    const char* name;
+    void (*store)(const paper_cell*, unsigned char*, int);
+};
+
+std::vector<store_form> store_forms()
+{
+    std::vector<store_form> forms{{"store", paper_rows::store}};
+#if defined(__SSE2__)
+    forms.push_back({"store_sse2", paper_rows::store_sse2});
+    if (kernel_instruction_set() >= instruction_set::avx2)
+        forms.push_back({"store_avx2", paper_rows::store_avx2});
+    if (kernel_instruction_set() >= instruction_set::avx512)
+        forms.push_back({"store_avx512", paper_rows::store_avx512});
+#endif
+    return forms;
+}
+
 // Every length up to two tiles' width and starting cells at every offset
 // of a 16-byte line; the buffers end where the row ends, so a read or write
 // beyond it shows under the address checker.
@@ -126,12 +147,16 @@ TEST(PaperRows, VectorFormsWriteThePlainFormsBytes)
             ASSERT_TRUE(same_cell_bytes(plain, fast)) << "load_empty, count " << count << " skip " << skip;
 
             random_cells(rng, plain.data(), plain.size());
-            std::vector<unsigned char> plain_out(pixels.size()), fast_out(pixels.size());
+            std::vector<unsigned char> plain_out(pixels.size());
             for (std::size_t i = 0; i < plain_out.size(); ++i)
-                plain_out[i] = fast_out[i] = static_cast<unsigned char>(rng());
+                plain_out[i] = static_cast<unsigned char>(rng());
+            const std::vector<unsigned char> before = plain_out;
             paper_rows::store_plain(plain.data() + skip, plain_out.data() + 4 * skip, count);
-            paper_rows::store(plain.data() + skip, fast_out.data() + 4 * skip, count);
-            ASSERT_EQ(plain_out, fast_out) << "store, count " << count << " skip " << skip;
+            for (const store_form& form : store_forms()) {
+                std::vector<unsigned char> fast_out = before;
+                form.store(plain.data() + skip, fast_out.data() + 4 * skip, count);
+                ASSERT_EQ(plain_out, fast_out) << form.name << ", count " << count << " skip " << skip;
+            }
         }
 }
 
