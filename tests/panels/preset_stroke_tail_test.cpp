@@ -20,6 +20,7 @@
 #include <memory>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -55,23 +56,44 @@ public:
 
 // Type 204 whose every dab takes time on the test's clock: the headless
 // clock moves on by `us_per_dab` microseconds at each, as a real brush's
-// work moves the desktop's clock.
+// work moves the desktop's clock; the stroke's first `setting_up_dabs` take
+// `setting_up_us` each instead, as a real brush's first dabs set up its tip
+// and buffers, and each checkpoint a tail holds takes `us_per_hold`, as the
+// copies it keeps do.
 class timed_border : public paint::c_bt_t4 {
 public:
     static constexpr int id = 9205;
-    timed_border(platform::headless_backend& screen, std::uint32_t us_per_dab) : screen(screen), us_per_dab(us_per_dab)
+    timed_border(platform::headless_backend& screen, std::uint32_t us_per_dab, int setting_up_dabs = 0,
+                 std::uint32_t setting_up_us = 0, std::uint32_t us_per_hold = 0)
+        : screen(screen), us_per_dab(us_per_dab), setting_up_dabs(setting_up_dabs), setting_up_us(setting_up_us),
+          us_per_hold(us_per_hold)
     {
         type_id = id;
     }
+    void begin_stroke() override
+    {
+        dabs = 0;
+        c_bt_t4::begin_stroke();
+    }
     void step_dab(paint::c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override
     {
-        screen.advance_us(us_per_dab);
+        screen.advance_us(dabs++ < setting_up_dabs ? setting_up_us : us_per_dab);
         c_bt_t4::step_dab(buffer, x, y, rad, colour);
+    }
+    void keep_stroke_state(paint::stroke_state_store& store) override
+    {
+        if (!store.restoring() && std::any_of(std::begin(checkpoint), std::end(checkpoint),
+                                              [&](const paint::stroke_state_store& held) { return &held == &store; }))
+            screen.advance_us(us_per_hold);
+        c_bt_t4::keep_stroke_state(store);
     }
 
 private:
     platform::headless_backend& screen;
     std::uint32_t us_per_dab;
+    int setting_up_dabs;
+    std::uint32_t setting_up_us, us_per_hold;
+    int dabs = 0;
 };
 
 class PresetStrokeTail : public canvas_fixture::pen_stroke_test {
@@ -577,6 +599,62 @@ TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)
     const std::vector<paint::layer_pixel> untouched = stroke(never);
     ASSERT_GT(painted(untouched), 0);
     EXPECT_GT(difference(stroke(0), untouched).first, 0);
+}
+
+TEST_F(PresetStrokeTail, ACurvedStrokesTailsHoldCheckpointsOnlyWhileTheyPay)
+{
+    // A curved stroke's tails hold checkpoints only while laying a tail
+    // whole costs much a pixel of path. A stroke's first dabs set up the
+    // tip and buffers and cost far more than the later ones: the first tails
+    // must not lead the later ones to hold checkpoints for good, nor must
+    // checkpoints stay once tails that hold them take longer than tails
+    // laid whole would. Brushes whose dabs cost much all along keep them.
+    // Whatever the tails do, the finished stroke is the one no tail touched.
+    struct brush_case {
+        const char* what;
+        int level;  // of the stabiliser; 0: the G-pen's own
+        std::uint32_t us_per_dab;
+        int setting_up_dabs;
+        std::uint32_t setting_up_us, us_per_hold;
+        bool holds;  // most tails hold checkpoints
+    };
+    const brush_case cases[] = {
+        {"the first dabs set up, the G-pen's stabiliser", 0, 2, 1000, 100, 0, false},
+        {"the first dabs set up, the round brush's stabiliser", 4, 2, 1000, 100, 0, false},
+        {"costly dabs", 0, 100, 0, 0, 0, true},
+        {"costly dabs, costlier checkpoints", 0, 30, 0, 0, 5000, false},
+    };
+    for (const brush_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apply(11);
+        brush()->slots[paint::bp_correct_strength].i = 0;
+        brush()->slots[paint::bp_curve_interpolation].i = 1;
+        if (c.level)
+            brush()->slots[paint::bp_correct].i = c.level;
+        const auto timed_stroke = [&](int tail_ms) {
+            fresh_picture(tail_ms);
+            engine->add_brush_type(
+                new timed_border(ui.screen(), c.us_per_dab, c.setting_up_dabs, c.setting_up_us, c.us_per_hold));
+            brush()->slots[paint::bp_brush_type].i = timed_border::id;
+            wave_stroke(wave, [&](int) {
+                ui.run_pending();
+                ui.screen().advance(20);
+            });
+            return pixels();
+        };
+        timed_stroke(never);
+        const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
+        ASSERT_GT(painted(untouched), 0);
+        const auto [count, worst] = difference(timed_stroke(0), untouched);
+        EXPECT_EQ(count, 0) << "largest difference " << worst;
+        const int holding = paint::pen_tail_checkpoint_holding_tails();
+        if (c.holds) {
+            EXPECT_GT(holding, wave.events / 2);
+            EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+        } else {
+            EXPECT_LE(holding, wave.events / 4);
+        }
+    }
 }
 
 }  // namespace
