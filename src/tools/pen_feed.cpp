@@ -57,19 +57,18 @@ bool whole_tail_left_out = false;
 constexpr double whole_tail_least_px = 16, whole_tail_enough_px = 100;
 double whole_tail_length_cost() { return whole_tail_px >= whole_tail_enough_px ? whole_tail_ms / whole_tail_px : 0; }
 // What the tails that held checkpoints or went back to one took, the pixels
-// of path they laid past their first point (as a whole tail's leave out
-// the way from the settled end) and those of their whole path, weighted
-// as above. While the tails hold checkpoints none is laid whole, so the
-// estimate above stays as it was, and a wrong one would stay for the rest
-// of the stroke (the round tip's first tails, its tip set up, read 0.2-0.7
-// ms a pixel against 0.01-0.04 later on, and its tails that held
-// checkpoints then took 62-97 ms); these correct it. A tail lays its path
-// with the checkpoints' copies on top, so when they took less than
-// pen_tail_curved_checkpoint_cost a pixel, laying whole costs less too; and
-// when they took as long as the whole tails would have at the estimate's
-// cost, the checkpoints do not pay. Either way the tails are laid whole
-// again, and the estimate follows what they take; each such tail takes a
-// sixteenth off these, so that checkpoints are tried again a few tails on.
+// of path they laid past their first point (as the whole tails' leave out
+// the way from the settled end) and those of their whole paths, weighted
+// as above and reckoned once the whole paths reach whole_tail_enough_px.
+// While the tails hold checkpoints none is laid whole, so a wrong estimate
+// above would stay for the rest of the stroke (the round tip's first tails,
+// its tip set up, read 0.2-0.7 ms a pixel against 0.01-0.04 later on, and
+// its tails that held checkpoints took 62-97 ms); these correct it. Such a
+// tail lays its path with the checkpoints' copies on top, so when they took
+// less than pen_tail_curved_checkpoint_cost a pixel, laying whole costs less
+// too: the tails are laid whole again, and the estimate follows what they
+// take. Each tail laid whole takes a sixteenth off these, so that
+// checkpoints are tried again some tails on.
 double held_tail_ms = 0, held_tail_px = 0, held_tail_whole_px = 0;
 
 // Whether a curved stroke's tails hold checkpoints (see draw_tail): always
@@ -78,12 +77,10 @@ bool curved_tails_hold_checkpoints()
 {
     if (pen_tail_curved_checkpoint_cost <= 0)
         return true;
-    const double whole = whole_tail_length_cost();
-    if (whole < pen_tail_curved_checkpoint_cost)
+    if (whole_tail_length_cost() < pen_tail_curved_checkpoint_cost)
         return false;
-    if (held_tail_whole_px < whole_tail_enough_px)
-        return true;
-    return held_tail_ms >= pen_tail_curved_checkpoint_cost * held_tail_px && held_tail_ms < whole * held_tail_whole_px;
+    return held_tail_whole_px < whole_tail_enough_px ||
+           held_tail_ms >= pen_tail_curved_checkpoint_cost * held_tail_px;
 }
 
 // A point as the brush engine gets it.
