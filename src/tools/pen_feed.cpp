@@ -42,16 +42,46 @@ std::uint32_t tail_cost = 0;
 // points in about a millisecond, which the millisecond clock reads as
 // nothing or two.
 double tail_length_cost = 0;
-// What the stroke's tails laid whole from the settled end took and the
-// pixels of path they laid, the older tails' weight falling by an eighth
-// a tail; a tail of a short path is left out, as its dabs' setting up
-// outweighs them, and the cost is reckoned only once the tails laid
-// whole_tail_enough_px, as a stroke's first tails also set up buffers (the
-// dot gradient's first tails of 20-40 px cost up to 0.6 ms a pixel, ten
-// times its later ones).
+// What the stroke's tails laid whole from the settled end, holding no
+// checkpoints, took and the pixels of path they laid, the older tails'
+// weight falling by an eighth a tail; a tail of a short path is left out,
+// as its dabs' setting up outweighs them, and the cost is reckoned only
+// once the tails laid whole_tail_enough_px, as a stroke's first tails also
+// set up buffers (the dot gradient's first tails of 20-40 px cost up to
+// 0.6 ms a pixel, ten times its later ones). The first such tail is left
+// out too: it pays for the first dabs of the stroke's tip (the 128-px round
+// tip's first tail of 17 px took 25-64 ms, 1.5-3.5 ms a pixel, and the ones
+// after it 0.01-0.04 ms a pixel; Zen 5 at 2.1 GHz).
 double whole_tail_ms = 0, whole_tail_px = 0;
+bool whole_tail_left_out = false;
 constexpr double whole_tail_least_px = 16, whole_tail_enough_px = 100;
 double whole_tail_length_cost() { return whole_tail_px >= whole_tail_enough_px ? whole_tail_ms / whole_tail_px : 0; }
+// What the tails that held checkpoints or went back to one took, the pixels
+// of path they laid past their first point (as the whole tails' leave out
+// the way from the settled end) and those of their whole paths, weighted
+// as above and reckoned once the whole paths reach whole_tail_enough_px.
+// While the tails hold checkpoints none is laid whole, so a wrong estimate
+// above would stay for the rest of the stroke (the round tip's first tails,
+// its tip set up, read 0.2-0.7 ms a pixel against 0.01-0.04 later on, and
+// its tails that held checkpoints took 62-97 ms); these correct it. Such a
+// tail lays its path with the checkpoints' copies on top, so when they took
+// less than pen_tail_curved_checkpoint_cost a pixel, laying whole costs less
+// too: the tails are laid whole again, and the estimate follows what they
+// take. Each tail laid whole takes a sixteenth off these, so that
+// checkpoints are tried again some tails on.
+double held_tail_ms = 0, held_tail_px = 0, held_tail_whole_px = 0;
+
+// Whether a curved stroke's tails hold checkpoints (see draw_tail): always
+// at no cost a pixel.
+bool curved_tails_hold_checkpoints()
+{
+    if (pen_tail_curved_checkpoint_cost <= 0)
+        return true;
+    if (whole_tail_length_cost() < pen_tail_curved_checkpoint_cost)
+        return false;
+    return held_tail_whole_px < whole_tail_enough_px ||
+           held_tail_ms >= pen_tail_curved_checkpoint_cost * held_tail_px;
+}
 
 // A point as the brush engine gets it.
 struct fed_point {
@@ -392,7 +422,7 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     // back writes them again, which pays only for dabs that cost more than
     // that to lay again.
     const bool allowed = engine->tail_can_hold_checkpoints() &&
-                         (engine->tail_can_be_kept() || whole_tail_length_cost() >= pen_tail_curved_checkpoint_cost);
+                         (engine->tail_can_be_kept() || curved_tails_hold_checkpoints());
     if (!allowed)
         drop_checkpoints(engine);
     const bool checkpoints = pen_tail_checkpoints && allowed;
@@ -519,9 +549,21 @@ void draw_tail(feeder& f, c_tablet* tablet, BrushEngine* engine, tail_match matc
     tail_cost = std::uint32_t((took_us + 500) / 1000);
     if (tail_points.size() > from)
         tail_length_cost = double(tail_us) / 1000.0 / path_length(tail_points, from);
-    if (const double length = path_length(tail_points, 0); from == 0 && length >= whole_tail_least_px) {
-        whole_tail_ms = whole_tail_ms * 7 / 8 + double(tail_us) / 1000.0;
-        whole_tail_px = whole_tail_px * 7 / 8 + length;
+    const double ms = double(tail_us) / 1000.0;
+    const double length = path_length(tail_points, 0);
+    if (hold || used) {
+        held_tail_ms = held_tail_ms * 7 / 8 + ms;
+        held_tail_px = held_tail_px * 7 / 8 + path_length(tail_points, from + 1);
+        held_tail_whole_px = held_tail_whole_px * 7 / 8 + length;
+    } else if (from == 0 && length >= whole_tail_least_px) {
+        if (whole_tail_left_out) {
+            whole_tail_ms = whole_tail_ms * 7 / 8 + ms;
+            whole_tail_px = whole_tail_px * 7 / 8 + length;
+        }
+        whole_tail_left_out = true;
+        held_tail_ms = held_tail_ms * 15 / 16;
+        held_tail_px = held_tail_px * 15 / 16;
+        held_tail_whole_px = held_tail_whole_px * 15 / 16;
     }
 }
 
@@ -774,6 +816,8 @@ void reset_pen_feed()
     tail_cost = 0;
     tail_length_cost = 0;
     whole_tail_ms = whole_tail_px = 0;
+    whole_tail_left_out = false;
+    held_tail_ms = held_tail_px = held_tail_whole_px = 0;
     // The first tail shows one interval after the press.
     tail_drawn_at = timeGetTime();
     points_came_at = tail_drawn_at;

@@ -55,23 +55,35 @@ public:
 
 // Type 204 whose every dab takes time on the test's clock: the headless
 // clock moves on by `us_per_dab` microseconds at each, as a real brush's
-// work moves the desktop's clock.
+// work moves the desktop's clock; the stroke's first `setting_up_dabs` take
+// `setting_up_us` each instead, as a real brush's first dabs set up its tip
+// and buffers.
 class timed_border : public paint::c_bt_t4 {
 public:
     static constexpr int id = 9205;
-    timed_border(platform::headless_backend& screen, std::uint32_t us_per_dab) : screen(screen), us_per_dab(us_per_dab)
+    timed_border(platform::headless_backend& screen, std::uint32_t us_per_dab, int setting_up_dabs = 0,
+                 std::uint32_t setting_up_us = 0)
+        : screen(screen), us_per_dab(us_per_dab), setting_up_dabs(setting_up_dabs), setting_up_us(setting_up_us)
     {
         type_id = id;
     }
+    void begin_stroke() override
+    {
+        dabs = 0;
+        c_bt_t4::begin_stroke();
+    }
     void step_dab(paint::c_brush_canvas* buffer, double x, double y, double rad, const rgb16& colour) override
     {
-        screen.advance_us(us_per_dab);
+        screen.advance_us(dabs++ < setting_up_dabs ? setting_up_us : us_per_dab);
         c_bt_t4::step_dab(buffer, x, y, rad, colour);
     }
 
 private:
     platform::headless_backend& screen;
     std::uint32_t us_per_dab;
+    int setting_up_dabs;
+    std::uint32_t setting_up_us;
+    int dabs = 0;
 };
 
 class PresetStrokeTail : public canvas_fixture::pen_stroke_test {
@@ -577,6 +589,63 @@ TEST_F(PresetStrokeTail, ABrushThatKeepsPartOfItsTailIsCaught)
     const std::vector<paint::layer_pixel> untouched = stroke(never);
     ASSERT_GT(painted(untouched), 0);
     EXPECT_GT(difference(stroke(0), untouched).first, 0);
+}
+
+TEST_F(PresetStrokeTail, ACurvedStrokesCostlyFirstDabsDoNotKeepItsTailsHoldingCheckpoints)
+{
+    // A curved stroke's tails hold checkpoints only while laying a tail
+    // whole costs much a pixel of path. A stroke's first dabs set up the
+    // tip and buffers and cost far more than the later ones: the first
+    // tails must not lead the later ones to hold checkpoints for good, as
+    // once they hold them no tail is laid whole to show what that costs.
+    // Brushes whose dabs cost much all along keep holding them. Whatever
+    // the tails do, the finished stroke is the one no tail touched.
+    struct brush_case {
+        const char* what;
+        int level;  // of the stabiliser; 0: the G-pen's own
+        std::uint32_t us_per_dab;
+        int setting_up_dabs;
+        std::uint32_t setting_up_us;
+        int least_holding, most_holding;  // tails that hold checkpoints
+    };
+    const brush_case cases[] = {
+        // The setting up spans the first tails of more than a few pixels: a
+        // few tails hold checkpoints, and what those take shows that laying
+        // whole costs little.
+        {"the first dabs set up, the G-pen's stabiliser", 0, 2, 1000, 100, 0, 6},
+        // The round brush's: the setting up falls to the first tail of a
+        // path long enough to count, which the estimate leaves out.
+        {"the first dabs set up, the round brush's stabiliser", 4, 2, 1000, 100, 0, 0},
+        {"costly dabs", 0, 100, 0, 0, wave.events / 2 + 1, wave.events},
+    };
+    for (const brush_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        apply(11);
+        brush()->slots[paint::bp_correct_strength].i = 0;
+        brush()->slots[paint::bp_curve_interpolation].i = 1;
+        if (c.level)
+            brush()->slots[paint::bp_correct].i = c.level;
+        const auto timed_stroke = [&](int tail_ms) {
+            fresh_picture(tail_ms);
+            engine->add_brush_type(new timed_border(ui.screen(), c.us_per_dab, c.setting_up_dabs, c.setting_up_us));
+            brush()->slots[paint::bp_brush_type].i = timed_border::id;
+            wave_stroke(wave, [&](int) {
+                ui.run_pending();
+                ui.screen().advance(20);
+            });
+            return pixels();
+        };
+        timed_stroke(never);
+        const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
+        ASSERT_GT(painted(untouched), 0);
+        const auto [count, worst] = difference(timed_stroke(0), untouched);
+        EXPECT_EQ(count, 0) << "largest difference " << worst;
+        EXPECT_GE(paint::pen_tail_checkpoint_holding_tails(), c.least_holding);
+        EXPECT_LE(paint::pen_tail_checkpoint_holding_tails(), c.most_holding);
+        if (c.least_holding > 0) {
+            EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
+        }
+    }
 }
 
 }  // namespace
