@@ -86,6 +86,10 @@ private:
     int dabs = 0;
 };
 
+// Never: the tail is drawn only by the pen's stopping, which the stroke
+// never does before its release.
+constexpr int never = INT_MAX;
+
 class PresetStrokeTail : public canvas_fixture::pen_stroke_test {
 protected:
     PresetStrokeTail()
@@ -208,6 +212,30 @@ protected:
         return {count, worst};
     }
 
+    // The stroke along `drag` laid by a timed_border whose dabs take the
+    // given time on the test's clock, the pen moving 20 ms apart, with a
+    // tail at every move must be the stroke with none (laid after one to
+    // warm up), bit for bit. The tail counters tell of the stroke with tails.
+    void expect_timed_tails_leave_the_same_stroke(const canvas_fixture::pen_wave& drag, std::uint32_t us_per_dab,
+                                                  int setting_up_dabs = 0, std::uint32_t setting_up_us = 0)
+    {
+        const auto timed_stroke = [&](int tail_ms) {
+            fresh_picture(tail_ms);
+            engine->add_brush_type(new timed_border(ui.screen(), us_per_dab, setting_up_dabs, setting_up_us));
+            brush()->slots[paint::bp_brush_type].i = timed_border::id;
+            wave_stroke(drag, [&](int) {
+                ui.run_pending();
+                ui.screen().advance(20);
+            });
+            return pixels();
+        };
+        timed_stroke(never);
+        const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
+        ASSERT_GT(painted(untouched), 0);
+        const auto [count, worst] = difference(timed_stroke(0), untouched);
+        EXPECT_EQ(count, 0) << "largest difference " << worst;
+    }
+
     static int painted(const std::vector<paint::layer_pixel>& pixels)
     {
         return int(std::count_if(pixels.begin(), pixels.end(), [](const paint::layer_pixel& p) {
@@ -222,10 +250,6 @@ protected:
     bool checkpoints = paint::pen_tail_checkpoints;
     double curved_checkpoint_cost = paint::pen_tail_curved_checkpoint_cost;
 };
-
-// Never: the tail is drawn only by the pen's stopping, which the stroke
-// never does before its release.
-constexpr int never = INT_MAX;
 
 TEST_F(PresetStrokeTail, TheFinishedStrokeIsTheSameHoweverOftenTheTailWasDrawn)
 {
@@ -492,21 +516,7 @@ TEST_F(PresetStrokeTail, TailsJudgedByWhatTheyTookLeaveTheSameStroke)
     // go back to checkpoints whose points moved, tail by tail. The finished
     // stroke is the one no tail touched, and the tails do go back.
     apply(4);
-    const auto timed_stroke = [&](int tail_ms) {
-        fresh_picture(tail_ms);
-        engine->add_brush_type(new timed_border(ui.screen(), 150));
-        brush()->slots[paint::bp_brush_type].i = timed_border::id;
-        wave_stroke(wave, [&](int) {
-            ui.run_pending();
-            ui.screen().advance(20);
-        });
-        return pixels();
-    };
-    timed_stroke(never);
-    const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
-    ASSERT_GT(painted(untouched), 0);
-    const auto [count, worst] = difference(timed_stroke(0), untouched);
-    EXPECT_EQ(count, 0) << "largest difference " << worst;
+    expect_timed_tails_leave_the_same_stroke(wave, 150);
     // Tails judged as costing nothing would keep to the very same points
     // and go back to a checkpoint about one move in three.
     EXPECT_GT(paint::pen_tail_checkpoint_uses(), wave.events / 2);
@@ -524,21 +534,7 @@ TEST_F(PresetStrokeTail, ABrokenChainOfCheckpointsLaysTheWaitingPointsAFewAtATim
     // one no tail touched.
     apply(11);
     constexpr canvas_fixture::pen_wave drag{150, 10, 1.0, 60, 30, 12.0, 13.0};
-    const auto timed_stroke = [&](int tail_ms) {
-        fresh_picture(tail_ms);
-        engine->add_brush_type(new timed_border(ui.screen(), 150));
-        brush()->slots[paint::bp_brush_type].i = timed_border::id;
-        wave_stroke(drag, [&](int) {
-            ui.run_pending();
-            ui.screen().advance(20);
-        });
-        return pixels();
-    };
-    timed_stroke(never);
-    const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
-    ASSERT_GT(painted(untouched), 0);
-    const auto [count, worst] = difference(timed_stroke(0), untouched);
-    EXPECT_EQ(count, 0) << "largest difference " << worst;
+    expect_timed_tails_leave_the_same_stroke(drag, 150);
     EXPECT_GT(paint::pen_tail_checkpoint_settles(), 5);
     // A settle's own points (up to 7 at the wave's bends) and two of those
     // that waited.
@@ -625,21 +621,7 @@ TEST_F(PresetStrokeTail, ACurvedStrokesCostlyFirstDabsDoNotKeepItsTailsHoldingCh
         brush()->slots[paint::bp_curve_interpolation].i = 1;
         if (c.level)
             brush()->slots[paint::bp_correct].i = c.level;
-        const auto timed_stroke = [&](int tail_ms) {
-            fresh_picture(tail_ms);
-            engine->add_brush_type(new timed_border(ui.screen(), c.us_per_dab, c.setting_up_dabs, c.setting_up_us));
-            brush()->slots[paint::bp_brush_type].i = timed_border::id;
-            wave_stroke(wave, [&](int) {
-                ui.run_pending();
-                ui.screen().advance(20);
-            });
-            return pixels();
-        };
-        timed_stroke(never);
-        const std::vector<paint::layer_pixel> untouched = timed_stroke(never);
-        ASSERT_GT(painted(untouched), 0);
-        const auto [count, worst] = difference(timed_stroke(0), untouched);
-        EXPECT_EQ(count, 0) << "largest difference " << worst;
+        expect_timed_tails_leave_the_same_stroke(wave, c.us_per_dab, c.setting_up_dabs, c.setting_up_us);
         EXPECT_GE(paint::pen_tail_checkpoint_holding_tails(), c.least_holding);
         EXPECT_LE(paint::pen_tail_checkpoint_holding_tails(), c.most_holding);
         if (c.least_holding > 0) {
