@@ -30,6 +30,18 @@ std::vector<over_empty_path> over_empty_paths()
         {"avx512", merge_row_over_empty_avx512, avx512_available()}, {"chosen", merge_row_over_empty, true}};
 }
 
+struct over_first_path {
+    const char* name;
+    merge_over_first_kernel kernel;
+    bool available;
+};
+
+std::vector<over_first_path> over_first_paths()
+{
+    return {{"sse2", merge_over_first_sse2, sse2_available()}, {"avx2", merge_over_first_avx2, avx2_available()},
+        {"avx512", merge_over_first_avx512, avx512_available()}, {"chosen", merge_over_first, true}};
+}
+
 // Upper tables: opacity tables from none to full, and one that is not an
 // opacity table at all.
 std::vector<std::vector<unsigned char>> upper_tables()
@@ -118,14 +130,7 @@ TEST(MergeOverEmpty, VectorPathsEqualTheScalarReferenceOverRandomSpans)
 // 0 whatever the first layer's colours) are common.
 TEST(MergeOverFirst, EqualsTheFirstLayerOverNothingThenTheMerge)
 {
-    struct path {
-        const char* name;
-        merge_over_first_kernel kernel;
-        bool available;
-    };
-    const path paths[] = {{"sse2", merge_over_first_sse2, sse2_available()},
-        {"avx2", merge_over_first_avx2, avx2_available()}, {"avx512", merge_over_first_avx512, avx512_available()},
-        {"chosen", merge_over_first, true}};
+    const std::vector<over_first_path> paths = over_first_paths();
     const merge_mode modes[] = {merge_mode::normal, merge_mode::multiply, merge_mode::screen, merge_mode::add};
     const std::vector<std::vector<unsigned char>> tables = upper_tables();
     const unsigned char* id = identity_alpha_table();
@@ -156,7 +161,7 @@ TEST(MergeOverFirst, EqualsTheFirstLayerOverNothingThenTheMerge)
                 merge_over_first_scalar(mode, got.get(), first.get(), upper.get(), count, t[0], t[1]);
                 ASSERT_EQ(std::vector<unsigned char>(got.get(), got.get() + bytes), expected)
                     << "scalar mode " << int(mode) << " count " << count;
-                for (const path& p : paths) {
+                for (const over_first_path& p : paths) {
                     if (!p.available)
                         continue;
                     p.kernel(mode, got.get(), first.get(), upper.get(), count, t[0], t[1]);
@@ -186,14 +191,7 @@ TEST(MergeOverFirst, EqualsTheFirstLayerOverNothingThenTheMerge)
 // paths tell apart: every path and mode gives the two-pass bytes.
 TEST(MergeOverFirst, EqualsTheTwoPassesForEveryAlphaPair)
 {
-    struct path {
-        const char* name;
-        merge_over_first_kernel kernel;
-        bool available;
-    };
-    const path paths[] = {{"sse2", merge_over_first_sse2, sse2_available()},
-        {"avx2", merge_over_first_avx2, avx2_available()}, {"avx512", merge_over_first_avx512, avx512_available()},
-        {"chosen", merge_over_first, true}};
+    const std::vector<over_first_path> paths = over_first_paths();
     const std::pair<merge_mode, merge_kernel> modes[] = {{merge_mode::normal, merge_row_normal_scalar},
         {merge_mode::multiply, merge_row_multiply_scalar}, {merge_mode::screen, merge_row_screen_scalar},
         {merge_mode::add, merge_row_add_scalar}};
@@ -217,7 +215,7 @@ TEST(MergeOverFirst, EqualsTheTwoPassesForEveryAlphaPair)
             std::vector<unsigned char> lower(4 * count), expected(4 * count);
             merge_row_over_empty_scalar(lower.data(), first.data(), count, t[0]);
             merge(expected.data(), lower.data(), upper.data(), count, id, t[1]);
-            for (const path& p : paths) {
+            for (const over_first_path& p : paths) {
                 if (!p.available)
                     continue;
                 std::vector<unsigned char> got(4 * count);
