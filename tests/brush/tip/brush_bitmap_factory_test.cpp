@@ -15,6 +15,7 @@
 #include <numbers>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace paint {
@@ -519,6 +520,23 @@ TEST(BrushBitmapFactory, TurnedTipRows_EveryPathMatchesTheRowsMadeOneByOne)
             tip_neighbours entries;
             const bool bytes = entries.make(source);
             ASSERT_EQ(bytes, highest == 255);
+            // Every path's rows of the turn are the rows made one by one,
+            // and the cells around them stay untouched.
+            const auto every_path_matches = [&](int w, const tip_turn& turn, const std::string& what) {
+                auto expected = blank(w + 3);
+                turned_rows_row_by_row(*expected, w, source, turn);
+                for (const path& p : paths) {
+                    if (!p.available || (p.entries && !bytes))
+                        continue;
+                    auto got = blank(w + 3);
+                    p.rows(*got, w, source, p.entries ? &entries : nullptr, turn);
+                    for (int y = -1; y < w + 4; ++y)
+                        for (int i = -1; i < w + 4; ++i)
+                            ASSERT_EQ(got->at(i, y), expected->at(i, y))
+                                << p.name << ", source " << n << " of up to " << highest << ", " << what << ", pixel "
+                                << i << ", " << y;
+                }
+            };
             for (int request = 0; request < 30; ++request) {
                 // The factory's turn of a tip of about n pixels (sizes a
                 // little off n too), by a random angle or a quarter turn.
@@ -537,19 +555,8 @@ TEST(BrushBitmapFactory, TurnedTipRows_EveryPathMatchesTheRowsMadeOneByOne)
                                     fixed(k * std::sin(a)),
                                     fixed(k * std::cos(a + std::numbers::pi / 2)),
                                     fixed(k * std::sin(a + std::numbers::pi / 2))};
-                auto expected = blank(w + 3);
-                turned_rows_row_by_row(*expected, w, source, turn);
-                for (const path& p : paths) {
-                    if (!p.available || (p.entries && !bytes))
-                        continue;
-                    auto got = blank(w + 3);
-                    p.rows(*got, w, source, p.entries ? &entries : nullptr, turn);
-                    for (int y = -1; y < w + 4; ++y)
-                        for (int i = -1; i < w + 4; ++i)
-                            ASSERT_EQ(got->at(i, y), expected->at(i, y))
-                                << p.name << ", source " << n << " of up to " << highest << ", size " << x
-                                << ", angle " << a << ", pixel " << i << ", " << y;
-                }
+                ASSERT_NO_FATAL_FAILURE(
+                    every_path_matches(w, turn, "size " + std::to_string(x) + ", angle " + std::to_string(a)));
             }
             // Turns whose steps are so large that the points of some rows,
             // past the source, no longer fit 32 bits (the vector paths take
@@ -566,19 +573,7 @@ TEST(BrushBitmapFactory, TurnedTipRows_EveryPathMatchesTheRowsMadeOneByOne)
                                     request % 2 ? far : -far, request % 3 ? 40000 : -far / 3,
                                     static_cast<std::int64_t>(65536 * unit(random)) - 32768,
                                     request % 4 ? far / 7 : 65536};
-                auto expected = blank(w + 3);
-                turned_rows_row_by_row(*expected, w, source, turn);
-                for (const path& p : paths) {
-                    if (!p.available || (p.entries && !bytes))
-                        continue;
-                    auto got = blank(w + 3);
-                    p.rows(*got, w, source, p.entries ? &entries : nullptr, turn);
-                    for (int y = -1; y < w + 4; ++y)
-                        for (int i = -1; i < w + 4; ++i)
-                            ASSERT_EQ(got->at(i, y), expected->at(i, y))
-                                << p.name << ", source " << n << " of up to " << highest << ", far turn " << request
-                                << ", pixel " << i << ", " << y;
-                }
+                ASSERT_NO_FATAL_FAILURE(every_path_matches(w, turn, "far turn " + std::to_string(request)));
             }
         }
     }
