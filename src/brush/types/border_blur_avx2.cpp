@@ -159,6 +159,50 @@ struct wave_lanes_avx2 {
         return {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3),
                 _mm256_unpackhi_epi64(t1, t3)};
     }
+    // The lanes (bit l for lane l) whose staged cell of a step holds the
+    // same word as each of its four neighbours, from the step's first word
+    // (its left neighbours', border_blur_wave.h) while no step has changed a
+    // cell: the upper neighbour is the left neighbour of the lane above, or
+    // for lane 0 the row over the block (above, its four channels), and the
+    // lower one the right neighbour of the lane below, or for lane 7 the row
+    // under it (below). Reads a word before the step's first and after its
+    // last (the staging keeps one at either end).
+    static std::uint32_t words_alike(const std::uint64_t* words, const std::int32_t* above, const std::int32_t* below)
+    {
+        const __m256i up_low = _mm256_blend_epi32(words_at(words - 1), edge_word(above), 0x03);
+        const __m256i down_high = _mm256_blend_epi32(words_at(words + 21), edge_word(below), 0xC0);
+        const __m256i low = all_equal(words_at(words + 8), words_at(words), words_at(words + 16), up_low,
+                                      words_at(words + 17));
+        const __m256i high = all_equal(words_at(words + 12), words_at(words + 4), words_at(words + 20),
+                                       words_at(words + 3), down_high);
+        return std::uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(low))) |
+               std::uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(high))) << 4;
+    }
+    static __m256i words_at(const std::uint64_t* words)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words));
+    }
+    // A cell's four channels (32-bit values) as its word, in every lane.
+    static __m256i edge_word(const std::int32_t* v)
+    {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v));
+        return _mm256_broadcastq_epi64(_mm_packus_epi32(four, four));
+    }
+    // The words where c equals each of l, r, u and d.
+    static __m256i all_equal(__m256i c, __m256i l, __m256i r, __m256i u, __m256i d)
+    {
+        return _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi64(c, l), _mm256_cmpeq_epi64(c, r)),
+                                _mm256_and_si256(_mm256_cmpeq_epi64(c, u), _mm256_cmpeq_epi64(c, d)));
+    }
+    // The eight staged cell words of a step as pack leaves them.
+    static void copy_words(std::uint64_t* to, const std::uint64_t* words)
+    {
+        constexpr int order = 0 | 2 << 2 | 1 << 4 | 3 << 6;  // word_of_lane within each four
+        for (int h = 0; h < 8; h += 4)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + h),
+                                _mm256_permute4x64_epi64(
+                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + h)), order));
+    }
     // The cells back to eight cell words, lane l's at word_of_lane(l).
     static void pack(std::uint64_t* words, const cells& v)
     {

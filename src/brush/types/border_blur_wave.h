@@ -215,8 +215,11 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         // them but where its row ends or the lane has no row, and only those
         // are cleared (clearing the whole area took a memset as long as a
         // tenth of the copy).
-        s.cells.resize(std::size_t(staged) * lanes);
-        staging = s.cells.data();
+        // A word before the first index and after the last, which the
+        // lanes' words_alike read into the lanes it replaces by the rows
+        // over and under the block.
+        s.cells.resize(std::size_t(staged) * lanes + 2);
+        staging = s.cells.data() + 1;
         const int staged_lanes = std::min(k.rows, lanes - 1);
         for (int l = 0; l < lanes; ++l) {
             const int y = k.y0 + l;
@@ -309,7 +312,29 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         L::advance(right_at);
     }
     int next_test = first_step, test_wait = 0;
+    // Whether every cell the steps so far took kept its value: then each
+    // lane's left neighbour and the upper neighbour (the left neighbour of
+    // the lane above, or the row over the block) are still the staged
+    // cells, and a lane type with words_alike tests the next step on the
+    // staged cell words, without unpacking them: a step whose covered cells
+    // each hold the same word as their four neighbours keeps them all (see
+    // below), and its cells go to the results as they are. The wave starts
+    // so, and comes back to it after each step it passes over.
+    constexpr bool tests_words = requires { L::words_alike(words, above, below); };
+    [[maybe_unused]] bool unchanged = tests_words;
     for (int t = first_step; t < end_step; ++t) {
+        if constexpr (tests_words) {
+            if (unchanged) {
+                const std::size_t at = std::size_t(t) * 4;
+                if ((active[t] & ~L::words_alike(words + std::size_t(t) * lanes, above + at, below + at)) == 0) {
+                    L::copy_words(out + std::size_t(t) * lanes, words + std::size_t(t + 1) * lanes);
+                    continue;
+                }
+                unchanged = false;
+                left = L::unpack(words + std::size_t(t) * lanes);
+                centre = L::unpack(words + std::size_t(t + 1) * lanes);
+            }
+        }
         cells r;
         if constexpr (L::staged)
             r = L::unpack(words + std::size_t(t + 2) * lanes);
@@ -350,6 +375,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                     if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits)) {
                         if constexpr (L::staged) {
                             L::pack(out + std::size_t(t) * lanes, c);
+                            unchanged = true;
                         } else {
                             if constexpr (!stores_left)
                                 L::advance(centre_at);
