@@ -295,11 +295,25 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     };
     const reg paper_columns = L::set1(columns);
     cells left, centre;
+    // A lane type with words_alike tests a step on the staged cell words,
+    // without unpacking them, while every cell the steps before took kept
+    // its value: then each lane's left neighbour and its upper one (the
+    // left neighbour of the lane above, or the row over the block) are
+    // still the staged cells, and a step whose covered cells each hold the
+    // same word as their four neighbours keeps them all (see below): its
+    // cells go to the results as they are. The wave starts so, and comes
+    // back to it after each step it passes over. (With the test in the
+    // steps' loop, behind a flag, the loop took a tenth more instructions
+    // over cells that are never alike: callgrind,
+    // bench/border_blur_bench.cpp, size 60.)
+    constexpr bool tests_words = requires { L::words_alike(words, above, below); };
     typename wave_addresses<L>::type centre_at{}, right_at{};
     // A lane type that stores left of the right neighbours' addresses moves
     // one set of addresses a step, not two.
     constexpr bool stores_left = requires { L::store_left(right_at, mask{}, cells{}); };
-    if constexpr (L::staged) {
+    if constexpr (tests_words) {
+        // The steps' loop unpacks them (below).
+    } else if constexpr (L::staged) {
         left = L::unpack(words + std::size_t(first_step) * lanes);
         centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
     } else {
@@ -312,177 +326,173 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         L::advance(right_at);
     }
     int next_test = first_step, test_wait = 0;
-    // Whether every cell the steps so far took kept its value: then each
-    // lane's left neighbour and the upper neighbour (the left neighbour of
-    // the lane above, or the row over the block) are still the staged
-    // cells, and a lane type with words_alike tests the next step on the
-    // staged cell words, without unpacking them: a step whose covered cells
-    // each hold the same word as their four neighbours keeps them all (see
-    // below), and its cells go to the results as they are. The wave starts
-    // so, and comes back to it after each step it passes over.
-    constexpr bool tests_words = requires { L::words_alike(words, above, below); };
-    [[maybe_unused]] bool unchanged = tests_words;
-    for (int t = first_step; t < end_step; ++t) {
+    int t = first_step;
+    while (t < end_step) {
         if constexpr (tests_words) {
-            if (unchanged) {
-                const std::size_t at = std::size_t(t) * 4;
-                if ((active[t] & ~L::words_alike(words + std::size_t(t) * lanes, above + at, below + at)) == 0) {
-                    L::copy_words(out + std::size_t(t) * lanes, words + std::size_t(t + 1) * lanes);
-                    continue;
-                }
-                unchanged = false;
-                left = L::unpack(words + std::size_t(t) * lanes);
-                centre = L::unpack(words + std::size_t(t + 1) * lanes);
+            while (t < end_step && (active[t] & ~L::words_alike(words + std::size_t(t) * lanes,
+                                                                above + std::size_t(t) * 4,
+                                                                below + std::size_t(t) * 4)) == 0) {
+                L::copy_words(out + std::size_t(t) * lanes, words + std::size_t(t + 1) * lanes);
+                ++t;
             }
+            if (t == end_step)
+                break;
+            left = L::unpack(words + std::size_t(t) * lanes);
+            centre = L::unpack(words + std::size_t(t + 1) * lanes);
         }
-        cells r;
-        if constexpr (L::staged)
-            r = L::unpack(words + std::size_t(t + 2) * lanes);
-        else
-            r = L::gather(right_at, paper_columns);
-        const std::int32_t* a = above + std::size_t(t) * 4;
-        const std::int32_t* b = below + std::size_t(t) * 4;
-        const cells& l = left;
-        const cells& c = centre;
-        const cells up{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]), L::shifted_up_edge(l.g, a[2]),
-                       L::shifted_up_edge(l.r, a[3])};
-        const cells down{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
-                         L::shifted_down_edge(r.g, b[2]), L::shifted_down_edge(r.r, b[3])};
-        // A step whose covered cells each read the same four channels from
-        // all four neighbours as their own leaves them as they are (the
-        // weighted average of one colour is that colour, and alpha moves
-        // toward the same alpha); neighbours beyond the paper read as 0 and
-        // match only a cell of all 0, which has no weight to move. Where a
-        // dab lies over what the dabs before it left, the inside of a stroke
-        // and the paper around it, the lane types that test it (alike,
-        // covers) pass over such steps. A step whose cells match their
-        // neighbours in colour but not in alpha keeps its colours (a
-        // weighted average of one colour is that colour, whatever the
-        // weights) and moves only its alpha: at a stroke's edges the colour
-        // is mostly one and the alpha is not. The steps come in runs, and
-        // among cells that differ in colour the test costs more than it
-        // saves, so after each step it fails it waits twice as many steps
-        // (at most eight) before the next.
-        bool colour_alike = false;
-        if constexpr (requires { L::alike(c.a, l.a, r.a, up.a, down.a); }) {
-            if (t >= next_test) {
-                const std::uint32_t bits = active[t];
-                if (L::covers(L::alike(c.b, l.b, r.b, up.b, down.b), bits) &&
-                    L::covers(L::alike(c.g, l.g, r.g, up.g, down.g), bits) &&
-                    L::covers(L::alike(c.r, l.r, r.r, up.r, down.r), bits)) {
-                    test_wait = 0;
-                    next_test = t + 1;
-                    if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits)) {
-                        if constexpr (L::staged) {
-                            L::pack(out + std::size_t(t) * lanes, c);
-                            unchanged = true;
-                        } else {
-                            if constexpr (!stores_left)
-                                L::advance(centre_at);
-                            L::advance(right_at);
+        for (; t < end_step; ++t) {
+            cells r;
+            if constexpr (L::staged)
+                r = L::unpack(words + std::size_t(t + 2) * lanes);
+            else
+                r = L::gather(right_at, paper_columns);
+            const std::int32_t* a = above + std::size_t(t) * 4;
+            const std::int32_t* b = below + std::size_t(t) * 4;
+            const cells& l = left;
+            const cells& c = centre;
+            const cells up{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]), L::shifted_up_edge(l.g, a[2]),
+                           L::shifted_up_edge(l.r, a[3])};
+            const cells down{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
+                             L::shifted_down_edge(r.g, b[2]), L::shifted_down_edge(r.r, b[3])};
+            // A step whose covered cells each read the same four channels from
+            // all four neighbours as their own leaves them as they are (the
+            // weighted average of one colour is that colour, and alpha moves
+            // toward the same alpha); neighbours beyond the paper read as 0 and
+            // match only a cell of all 0, which has no weight to move. Where a
+            // dab lies over what the dabs before it left, the inside of a stroke
+            // and the paper around it, the lane types that test it (alike,
+            // covers) pass over such steps. A step whose cells match their
+            // neighbours in colour but not in alpha keeps its colours (a
+            // weighted average of one colour is that colour, whatever the
+            // weights) and moves only its alpha: at a stroke's edges the colour
+            // is mostly one and the alpha is not. The steps come in runs, and
+            // among cells that differ in colour the test costs more than it
+            // saves, so after each step it fails it waits twice as many steps
+            // (at most eight) before the next.
+            bool colour_alike = false;
+            if constexpr (requires { L::alike(c.a, l.a, r.a, up.a, down.a); }) {
+                if (t >= next_test) {
+                    const std::uint32_t bits = active[t];
+                    if (L::covers(L::alike(c.b, l.b, r.b, up.b, down.b), bits) &&
+                        L::covers(L::alike(c.g, l.g, r.g, up.g, down.g), bits) &&
+                        L::covers(L::alike(c.r, l.r, r.r, up.r, down.r), bits)) {
+                        test_wait = 0;
+                        next_test = t + 1;
+                        if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits)) {
+                            if constexpr (tests_words) {
+                                L::pack(out + std::size_t(t) * lanes, c);
+                                ++t;
+                                break;
+                            } else if constexpr (L::staged) {
+                                L::pack(out + std::size_t(t) * lanes, c);
+                            } else {
+                                if constexpr (!stores_left)
+                                    L::advance(centre_at);
+                                L::advance(right_at);
+                            }
+                            left = c;
+                            centre = r;
+                            continue;
                         }
-                        left = c;
-                        centre = r;
-                        continue;
+                        colour_alike = true;
+                    } else {
+                        test_wait = std::min(2 * test_wait + 1, 8);
+                        next_test = t + 1 + test_wait;
                     }
-                    colour_alike = true;
-                } else {
-                    test_wait = std::min(2 * test_wait + 1, 8);
-                    next_test = t + 1 + test_wait;
                 }
             }
-        }
-        // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
-        // for each neighbour; neighbours beyond the paper read as 0.
-        const reg own = L::template shr<8>(c.a);
-        const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
-        const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
-        // The sums: first what does not wait on the step before.
-        const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
-        // Alpha moves toward the neighbours in the picture: all four but on
-        // the picture's first and last rows and columns.
-        reg share = share_inside, alpha_sum;
-        if (inside) {
-            alpha_sum = L::add(L::add(r.a, L::keep_where(down_in, down.a)), L::add(up.a, l.a));
-        } else {
-            // Each lane's column, reckoned here only: most blocks never
-            // need it, and a register kept for it spilled another.
-            const reg x = L::sub(L::set1(k.x0 + t), lane_index);
-            const mask left_in = L::greater(x, zero);
-            const mask right_in = L::greater(last_right, x);
-            const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
-            share = L::sub(whole, L::mullo(amt, counted));
-            alpha_sum =
-                L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
-        }
-        const reg na =
-            L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
-        const mask covered = L::lane_bits(active[t]);
-        const mask blurred = L::and_nonzero(covered, total);
-        cells result;
-        if (colour_alike) {
-            result = cells{L::select(blurred, na, c.a), c.b, c.g, c.r};
-        } else {
-            reg nb, ng, nr;
-            if constexpr (L::products32) {
-                // Each channel's sum by five 32-bit products, fewer
-                // instructions than the 16-bit pairs below where a 32-bit
-                // multiply is as quick as a 16-bit one; the left
-                // neighbour's last: it waits on the step before.
-                auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                    const reg near = L::add(L::add(L::mullo(own, cv), L::mullo(wr, rv)),
-                                            L::add(L::mullo(wd, d), L::mullo(wu, u)));
-                    return L::add(near, L::mullo(wl, lv));
-                };
-                const auto inverse = L::inverse_of(L::max(total, one));
-                nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
-                ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
-                nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+            // Weights: the cell's own alpha's high byte, (amount alpha) >> 16
+            // for each neighbour; neighbours beyond the paper read as 0.
+            const reg own = L::template shr<8>(c.a);
+            const reg wu = L::mulhi16(up.a, amt), wl = L::mulhi16(l.a, amt);
+            const reg wr = L::mulhi16(r.a, amt), wd = L::mulhi16(down.a, amt);
+            // The sums: first what does not wait on the step before.
+            const reg total = L::add(L::add(L::add(own, wr), wd), L::add(wu, wl));
+            // Alpha moves toward the neighbours in the picture: all four but on
+            // the picture's first and last rows and columns.
+            reg share = share_inside, alpha_sum;
+            if (inside) {
+                alpha_sum = L::add(L::add(r.a, L::keep_where(down_in, down.a)), L::add(up.a, l.a));
             } else {
-                // Each channel's sum in 16-bit halves, two products to a
-                // multiply: the weights (at most 255) and the channel
-                // values less 32768 (-32768 .. 32767) as signed 16-bit
-                // pairs, the cell with its right neighbour and the lower
-                // with the upper. Each pair's sum lies within 2 * 255 *
-                // 32768 < 2^24 of 0, all five within 1275 * 32768 < 2^26;
-                // adding back 32768 times the weights' total gives the
-                // exact sum, 0 .. 2^27.
-                const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
-                const reg offset = L::template shl<15>(total);
-                auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
-                    if constexpr (requires { &L::madd16_add; }) {
-                        // Each product pair added in the same instruction,
-                        // the left neighbour's last: it waits on the step
-                        // before.
-                        const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
-                        return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
-                    } else {
-                        const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
-                                                  L::madd16(down_up, L::flip(L::pair(d, u))));
-                        return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
-                    }
-                };
-                const auto inverse = L::inverse_of(L::max(total, one));
-                nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
-                ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
-                nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+                // Each lane's column, reckoned here only: most blocks never
+                // need it, and a register kept for it spilled another.
+                const reg x = L::sub(L::set1(k.x0 + t), lane_index);
+                const mask left_in = L::greater(x, zero);
+                const mask right_in = L::greater(last_right, x);
+                const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
+                share = L::sub(whole, L::mullo(amt, counted));
+                alpha_sum =
+                    L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
             }
-            result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
-                           L::select(blurred, nr, c.r)};
-        }
-        if constexpr (L::staged) {
-            L::pack(out + std::size_t(t) * lanes, result);
-        } else {
-            if constexpr (stores_left) {
-                L::store_left(right_at, blurred, result);
+            const reg na =
+                L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
+            const mask covered = L::lane_bits(active[t]);
+            const mask blurred = L::and_nonzero(covered, total);
+            cells result;
+            if (colour_alike) {
+                result = cells{L::select(blurred, na, c.a), c.b, c.g, c.r};
             } else {
-                L::store(centre_at, blurred, result);
-                L::advance(centre_at);
+                reg nb, ng, nr;
+                if constexpr (L::products32) {
+                    // Each channel's sum by five 32-bit products, fewer
+                    // instructions than the 16-bit pairs below where a 32-bit
+                    // multiply is as quick as a 16-bit one; the left
+                    // neighbour's last: it waits on the step before.
+                    auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+                        const reg near = L::add(L::add(L::mullo(own, cv), L::mullo(wr, rv)),
+                                                L::add(L::mullo(wd, d), L::mullo(wu, u)));
+                        return L::add(near, L::mullo(wl, lv));
+                    };
+                    const auto inverse = L::inverse_of(L::max(total, one));
+                    nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+                    ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+                    nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+                } else {
+                    // Each channel's sum in 16-bit halves, two products to a
+                    // multiply: the weights (at most 255) and the channel
+                    // values less 32768 (-32768 .. 32767) as signed 16-bit
+                    // pairs, the cell with its right neighbour and the lower
+                    // with the upper. Each pair's sum lies within 2 * 255 *
+                    // 32768 < 2^24 of 0, all five within 1275 * 32768 < 2^26;
+                    // adding back 32768 times the weights' total gives the
+                    // exact sum, 0 .. 2^27.
+                    const reg own_right = L::pair(own, wr), down_up = L::pair(wd, wu);
+                    const reg offset = L::template shl<15>(total);
+                    auto weighted = [&](reg cv, reg u, reg lv, reg rv, reg d) {
+                        if constexpr (requires { &L::madd16_add; }) {
+                            // Each product pair added in the same instruction,
+                            // the left neighbour's last: it waits on the step
+                            // before.
+                            const reg near = L::madd16_add(offset, own_right, L::flip(L::pair(cv, rv)));
+                            return L::madd16_add(L::madd16_add(near, down_up, L::flip(L::pair(d, u))), wl, L::flip(lv));
+                        } else {
+                            const reg paired = L::add(L::madd16(own_right, L::flip(L::pair(cv, rv))),
+                                                      L::madd16(down_up, L::flip(L::pair(d, u))));
+                            return L::add(paired, L::add(L::madd16(wl, L::flip(lv)), offset));
+                        }
+                    };
+                    const auto inverse = L::inverse_of(L::max(total, one));
+                    nb = L::quotient(weighted(c.b, up.b, l.b, r.b, down.b), inverse);
+                    ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
+                    nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
+                }
+                result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
+                               L::select(blurred, nr, c.r)};
             }
-            L::advance(right_at);
+            if constexpr (L::staged) {
+                L::pack(out + std::size_t(t) * lanes, result);
+            } else {
+                if constexpr (stores_left) {
+                    L::store_left(right_at, blurred, result);
+                } else {
+                    L::store(centre_at, blurred, result);
+                    L::advance(centre_at);
+                }
+                L::advance(right_at);
+            }
+            left = result;
+            centre = r;
         }
-        left = result;
-        centre = r;
     }
     if constexpr (L::staged) {
         // Each row's span from the results by step (a span starts and ends
