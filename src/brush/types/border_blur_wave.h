@@ -327,7 +327,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     }
     int next_test = first_step, test_wait = 0;
     int t = first_step;
-    while (t < end_step) {
+    while (true) {
         if constexpr (tests_words) {
             while (t < end_step && (active[t] & ~L::words_alike(words + std::size_t(t) * lanes,
                                                                 above + std::size_t(t) * 4,
@@ -493,6 +493,8 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             left = result;
             centre = r;
         }
+        if (!tests_words || t == end_step)
+            break;
     }
     if constexpr (L::staged) {
         // Each row's span from the results by step (a span starts and ends
