@@ -52,6 +52,13 @@
 //   pack(words, c), word_of_lane(l)
 //                          the cells as cell words, lane l's at word
 //                          word_of_lane(l)
+//   words_alike(words, above, below), copy_words(to, words) (optional)
+//                          the lanes whose staged cell of a step holds the
+//                          same word as its four neighbours while no step
+//                          has changed a cell (bit l for lane l), from the
+//                          step's first staged word and the rows over and
+//                          under the block at the step; and a step's staged
+//                          cell words as pack leaves them
 //                          or else, gathered:
 //   addresses              the lanes' cell addresses as the wave moves
 //   addresses_of(at, column, present)
@@ -215,9 +222,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         // them but where its row ends or the lane has no row, and only those
         // are cleared (clearing the whole area took a memset as long as a
         // tenth of the copy).
-        // A word before the first index and after the last, which the
-        // lanes' words_alike read into the lanes it replaces by the rows
-        // over and under the block.
+        // And a word before the first index and one after the last, which
+        // words_alike reads into lanes it then replaces by the rows over
+        // and under the block.
         s.cells.resize(std::size_t(staged) * lanes + 2);
         staging = s.cells.data() + 1;
         const int staged_lanes = std::min(k.rows, lanes - 1);
@@ -302,10 +309,18 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // still the staged cells, and a step whose covered cells each hold the
     // same word as their four neighbours keeps them all (see below): its
     // cells go to the results as they are. The wave starts so, and comes
-    // back to it after each step it passes over. (With the test in the
-    // steps' loop, behind a flag, the loop took a tenth more instructions
-    // over cells that are never alike: callgrind,
-    // bench/border_blur_bench.cpp, size 60.)
+    // back to it after each step it passes over. For the AVX2 lanes a step
+    // so takes about 45 instructions against about a hundred unpacked, and
+    // half of the lake preset's steps are passed over (callgrind, AVX2,
+    // bench/border_blur_bench.cpp: the pressure eraser's squares of 91
+    // cells 257 000 instructions a dab against 290 000, 114 cells along an
+    // inked line 337 000 against 364 000, 60 random cells 129 000 against
+    // 128 000; bench/view_painting_bench.cpp, 340 000 a dab against 391 000
+    // over the lake preset's stroke, 180 000 against 190 000 over the
+    // pressure eraser's). The loop over such runs wraps the steps' loop
+    // only for the lane types that test words, so that the others' steps
+    // compile as before; with the test at the top of the steps' loop behind
+    // a flag, the loop took a tenth more instructions over random cells.
     constexpr bool tests_words = requires { L::words_alike(words, above, below); };
     typename wave_addresses<L>::type centre_at{}, right_at{};
     // A lane type that stores left of the right neighbours' addresses moves
