@@ -25,7 +25,7 @@ namespace paint {
 void blur_dab_cells_avx512(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount)
 {
-    blur_wave<wave_lanes_avx512>(area, coverage, size, left, top, amount);
+    blur_wave<staged_wave_lanes<wave_lanes_avx512>>(area, coverage, size, left, top, amount);
 }
 
 void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,

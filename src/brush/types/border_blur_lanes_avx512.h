@@ -265,8 +265,13 @@ struct wave_lanes_avx512 {
     static cells gather(const addresses& c, reg paper_columns)
     {
         const __mmask16 in = _mm512_mask_cmplt_epu32_mask(c.rows, c.column, paper_columns);
-        const __m512i low = _mm512_mask_i64gather_epi64(zero(), __mmask8(in), c.low, nullptr, 1);
-        const __m512i high = _mm512_mask_i64gather_epi64(zero(), __mmask8(in >> 8), c.high, nullptr, 1);
+        return unpack_words(_mm512_mask_i64gather_epi64(zero(), __mmask8(in), c.low, nullptr, 1),
+                            _mm512_mask_i64gather_epi64(zero(), __mmask8(in >> 8), c.high, nullptr, 1));
+    }
+    // The cells of lanes 0-7 from their cell words in low and of lanes 8-15
+    // from high.
+    static cells unpack_words(__m512i low, __m512i high)
+    {
         const __m512i ab = _mm512_permutex2var_epi16(low, word_indices(0), high);
         const __m512i gr = _mm512_permutex2var_epi16(low, word_indices(1), high);
         return cells{_mm512_cvtepu16_epi32(_mm512_castsi512_si256(ab)),
@@ -289,12 +294,15 @@ struct wave_lanes_avx512 {
         // Alpha and blue to a lane, green and red to a lane (each below
         // 2^16), then lane l's two as cell word l % 8 of the first or the
         // second eight.
+        _mm512_mask_i64scatter_epi64(base, __mmask8(m), c.low, word_lanes(v, 0), 1);
+        _mm512_mask_i64scatter_epi64(base, __mmask8(m >> 8), c.high, word_lanes(v, 1), 1);
+    }
+    // The cell words of lanes 8 h .. 8 h + 7.
+    static __m512i word_lanes(const cells& v, int h)
+    {
         const __m512i ab = _mm512_or_si512(v.a, _mm512_slli_epi32(v.b, 16));
         const __m512i gr = _mm512_or_si512(v.g, _mm512_slli_epi32(v.r, 16));
-        const __m512i low = _mm512_permutex2var_epi32(ab, cell_word_lanes(0), gr);
-        const __m512i high = _mm512_permutex2var_epi32(ab, cell_word_lanes(1), gr);
-        _mm512_mask_i64scatter_epi64(base, __mmask8(m), c.low, low, 1);
-        _mm512_mask_i64scatter_epi64(base, __mmask8(m >> 8), c.high, high, 1);
+        return _mm512_permutex2var_epi32(ab, cell_word_lanes(h), gr);
     }
 
     // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one
@@ -321,6 +329,61 @@ struct wave_lanes_avx512 {
                               int rows, const int* first, const int* end, std::uint32_t amount)
     {
         blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
+    }
+};
+
+// The same lanes with the rows staged (border_blur_wave.h) rather than
+// gathered and scattered: each step reads its sixteen cell words with two
+// plain loads and writes them so, and the wave passes over runs of alike
+// steps on the staged words (words_alike).
+template <typename Lanes>
+struct staged_wave_lanes : Lanes {
+    using typename Lanes::cells;
+    static constexpr bool staged = true;
+    static cells unpack(const std::uint64_t* words)
+    {
+        return Lanes::unpack_words(_mm512_loadu_si512(words), _mm512_loadu_si512(words + 8));
+    }
+    static void pack(std::uint64_t* words, const cells& v)
+    {
+        _mm512_storeu_si512(words, Lanes::word_lanes(v, 0));
+        _mm512_storeu_si512(words + 8, Lanes::word_lanes(v, 1));
+    }
+    static int word_of_lane(int l) { return l; }
+    // The lanes (bit l for lane l) whose staged cell of a step holds the
+    // same word as each of its four neighbours, from the step's first word
+    // (its left neighbours') while no step has changed a cell: the upper
+    // neighbour is the left neighbour of the lane above, or for lane 0 the
+    // row over the block (above, its four channels), and the lower one the
+    // right neighbour of the lane below, or for lane 15 the row under it
+    // (below). Reads a word before the step's first and after its last (the
+    // staging keeps one at either end).
+    static std::uint32_t words_alike(const std::uint64_t* words, const std::int32_t* above, const std::int32_t* below)
+    {
+        const __m128i over = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above));
+        const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below));
+        const __m512i up_low = _mm512_mask_broadcastq_epi64(_mm512_loadu_si512(words - 1), 0x01,
+                                                            _mm_packus_epi32(over, over));
+        const __m512i down_high = _mm512_mask_broadcastq_epi64(_mm512_loadu_si512(words + 41), 0x80,
+                                                               _mm_packus_epi32(under, under));
+        return std::uint32_t(words_equal(_mm512_loadu_si512(words + 16), _mm512_loadu_si512(words),
+                                         _mm512_loadu_si512(words + 32), up_low, _mm512_loadu_si512(words + 33))) |
+               std::uint32_t(words_equal(_mm512_loadu_si512(words + 24), _mm512_loadu_si512(words + 8),
+                                         _mm512_loadu_si512(words + 40), _mm512_loadu_si512(words + 7), down_high))
+                   << 8;
+    }
+    // The words where c equals each of l, r, u and d.
+    static __mmask8 words_equal(__m512i c, __m512i l, __m512i r, __m512i u, __m512i d)
+    {
+        __mmask8 m = _mm512_cmpeq_epi64_mask(c, l);
+        m = _mm512_mask_cmpeq_epi64_mask(m, c, r);
+        m = _mm512_mask_cmpeq_epi64_mask(m, c, u);
+        return _mm512_mask_cmpeq_epi64_mask(m, c, d);
+    }
+    static void copy_words(std::uint64_t* to, const std::uint64_t* words)
+    {
+        _mm512_storeu_si512(to, _mm512_loadu_si512(words));
+        _mm512_storeu_si512(to + 8, _mm512_loadu_si512(words + 8));
     }
 };
 
