@@ -25,7 +25,7 @@ struct wave_lanes_avx512_vnni : wave_lanes_avx512 {
 void blur_dab_cells_avx512_vnni(const border_blur_area& area, const BrushBitmap& coverage, int size, int left,
                                 int top, std::uint32_t amount)
 {
-    blur_wave<staged_wave_lanes<wave_lanes_avx512_vnni>>(area, coverage, size, left, top, amount);
+    blur_wave<wave_lanes_avx512_vnni>(area, coverage, size, left, top, amount);
 }
 
 }  // namespace paint

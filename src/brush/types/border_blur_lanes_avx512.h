@@ -1,7 +1,9 @@
 // The AVX-512 lanes of the border blur's wave (border_blur_wave.h): sixteen
 // rows to a register in their natural lane order, one register to a block.
-// Each lane gathers its cells from the paper and the blurred ones go back by
-// scatter. Included inside a block that raises the processor target to
+// The rows are staged: each step reads its sixteen cell words with two
+// plain loads and writes them so, and the wave passes over runs of alike
+// steps on the staged words (words_alike). Included inside a block that
+// raises the processor target to
 // AVX-512 (cpu_target.h), by border_blur_avx512.cpp and, with the
 // multiply-adds folded, border_blur_avx512_vnni.cpp.
 #pragma once
@@ -101,13 +103,6 @@ struct wave_lanes_avx512 {
     struct cells {
         reg a, b, g, r;
     };
-    // Eight addresses to a register, the lanes' columns and which lanes'
-    // rows the paper holds.
-    struct addresses {
-        __m512i low, high;
-        reg column;
-        mask rows;
-    };
     struct inverse {
         reg d;
         __m512 x;
@@ -149,7 +144,7 @@ struct wave_lanes_avx512 {
     // The lanes where centre holds the value of each of a, b, e and f (three
     // inputs to an instruction: x | (y ^ z)), and whether those are all the
     // lanes of bits (border_blur_wave.h passes over a step so: a skipped
-    // step saves its arithmetic and its two scatters).
+    // step saves its arithmetic).
     static mask alike(reg centre, reg a, reg b, reg e, reg f)
     {
         constexpr int or_xor = 0xF6;
@@ -251,23 +246,6 @@ struct wave_lanes_avx512 {
         end = x + 32 - std::countl_zero(covered);
     }
 
-    static addresses addresses_of(const std::int64_t* at, const std::int32_t* column, std::uint32_t present)
-    {
-        return {_mm512_loadu_si512(at), _mm512_loadu_si512(at + 8), _mm512_loadu_si512(column), mask(present)};
-    }
-    static void advance(addresses& c)
-    {
-        const __m512i cell_step = _mm512_set1_epi64(sizeof(paper_cell));
-        c.low = _mm512_add_epi64(c.low, cell_step);
-        c.high = _mm512_add_epi64(c.high, cell_step);
-        c.column = add(c.column, set1(1));
-    }
-    static cells gather(const addresses& c, reg paper_columns)
-    {
-        const __mmask16 in = _mm512_mask_cmplt_epu32_mask(c.rows, c.column, paper_columns);
-        return unpack_words(_mm512_mask_i64gather_epi64(zero(), __mmask8(in), c.low, nullptr, 1),
-                            _mm512_mask_i64gather_epi64(zero(), __mmask8(in >> 8), c.high, nullptr, 1));
-    }
     // The cells of lanes 0-7 from their cell words in low and of lanes 8-15
     // from high.
     static cells unpack_words(__m512i low, __m512i high)
@@ -279,24 +257,17 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
-    static constexpr bool staged = false;
-    static void store(const addresses& c, mask m, const cells& v) { store_at(c, m, v, 0); }
-    // One cell left of the addresses (the scatters' displacement): the wave
-    // moves only its right neighbours' addresses.
-    static void store_left(const addresses& c, mask m, const cells& v)
+    static constexpr bool staged = true;
+    static cells unpack(const std::uint64_t* words)
     {
-        store_at(c, m, v, -std::int64_t(sizeof(paper_cell)));
+        return unpack_words(_mm512_loadu_si512(words), _mm512_loadu_si512(words + 8));
     }
-    static void store_at(const addresses& c, mask m, const cells& v, std::int64_t offset)
+    static void pack(std::uint64_t* words, const cells& v)
     {
-        // The addresses are whole; the offset goes in as the scatters' base.
-        void* const base = reinterpret_cast<void*>(offset);
-        // Alpha and blue to a lane, green and red to a lane (each below
-        // 2^16), then lane l's two as cell word l % 8 of the first or the
-        // second eight.
-        _mm512_mask_i64scatter_epi64(base, __mmask8(m), c.low, word_lanes(v, 0), 1);
-        _mm512_mask_i64scatter_epi64(base, __mmask8(m >> 8), c.high, word_lanes(v, 1), 1);
+        _mm512_storeu_si512(words, word_lanes(v, 0));
+        _mm512_storeu_si512(words + 8, word_lanes(v, 1));
     }
+    static int word_of_lane(int l) { return l; }
     // The cell words of lanes 8 h .. 8 h + 7.
     static __m512i word_lanes(const cells& v, int h)
     {
@@ -305,51 +276,6 @@ struct wave_lanes_avx512 {
         return _mm512_permutex2var_epi32(ab, cell_word_lanes(h), gr);
     }
 
-    // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one
-    // Newton step.
-    static inverse inverse_of(reg d)
-    {
-        const __m512 divisor = _mm512_cvtepi32_ps(d);
-        const __m512 x = _mm512_rcp14_ps(divisor);
-        return {d, _mm512_fmadd_ps(x, _mm512_fnmadd_ps(divisor, x, _mm512_set1_ps(1.0f)), x)};
-    }
-    static reg quotient(reg s, const inverse& inverse)
-    {
-        const reg q =
-            _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
-        // The remainder s - q d lies within (-2^11, 2^11), so its low 16
-        // bits hold it whole: a 16-bit product gives them, quicker than a
-        // 32-bit one, and their sign bit takes the one off.
-        const reg remainder = _mm512_sub_epi16(s, _mm512_mullo_epi16(q, inverse.d));
-        return _mm512_mask_sub_epi32(q, _mm512_test_epi32_mask(remainder, set1(0x8000)), q, set1(1));
-    }
-    static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
-    static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
-    static void rows_by_cells(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
-                              int rows, const int* first, const int* end, std::uint32_t amount)
-    {
-        blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
-    }
-};
-
-// The same lanes with the rows staged (border_blur_wave.h) rather than
-// gathered and scattered: each step reads its sixteen cell words with two
-// plain loads and writes them so, and the wave passes over runs of alike
-// steps on the staged words (words_alike).
-template <typename Lanes>
-struct staged_wave_lanes : Lanes {
-    using typename Lanes::cells;
-    static constexpr bool staged = true;
-    static cells unpack(const std::uint64_t* words)
-    {
-        return Lanes::unpack_words(_mm512_loadu_si512(words), _mm512_loadu_si512(words + 8));
-    }
-    static void pack(std::uint64_t* words, const cells& v)
-    {
-        _mm512_storeu_si512(words, Lanes::word_lanes(v, 0));
-        _mm512_storeu_si512(words + 8, Lanes::word_lanes(v, 1));
-    }
-    static int word_of_lane(int l) { return l; }
     // The lanes (bit l for lane l) whose staged cell of a step holds the
     // same word as each of its four neighbours, from the step's first word
     // (its left neighbours') while no step has changed a cell: the upper
@@ -385,7 +311,33 @@ struct staged_wave_lanes : Lanes {
         _mm512_storeu_si512(to, _mm512_loadu_si512(words));
         _mm512_storeu_si512(to + 8, _mm512_loadu_si512(words + 8));
     }
+    // The quotient (border_blur_wave.h): the reciprocal to 14 bits and one
+    // Newton step.
+    static inverse inverse_of(reg d)
+    {
+        const __m512 divisor = _mm512_cvtepi32_ps(d);
+        const __m512 x = _mm512_rcp14_ps(divisor);
+        return {d, _mm512_fmadd_ps(x, _mm512_fnmadd_ps(divisor, x, _mm512_set1_ps(1.0f)), x)};
+    }
+    static reg quotient(reg s, const inverse& inverse)
+    {
+        const reg q =
+            _mm512_cvttps_epi32(_mm512_fmadd_ps(_mm512_cvtepi32_ps(s), inverse.x, _mm512_set1_ps(0.5f)));
+        // The remainder s - q d lies within (-2^11, 2^11), so its low 16
+        // bits hold it whole: a 16-bit product gives them, quicker than a
+        // 32-bit one, and their sign bit takes the one off.
+        const reg remainder = _mm512_sub_epi16(s, _mm512_mullo_epi16(q, inverse.d));
+        return _mm512_mask_sub_epi32(q, _mm512_test_epi32_mask(remainder, set1(0x8000)), q, set1(1));
+    }
+    static reg load(const std::int32_t* v) { return _mm512_loadu_si512(v); }
+    static void store(std::int32_t* to, reg v) { _mm512_storeu_si512(to, v); }
+    static void rows_by_cells(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
+                              int rows, const int* first, const int* end, std::uint32_t amount)
+    {
+        blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
+    }
 };
+
 
 }  // namespace
 }  // namespace paint
