@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <utility>
 #include <vector>
@@ -146,7 +147,7 @@ std::vector<blur_path> blur_paths()
 // by every path; the papers stay alike throughout.
 using coverage_fill = void (*)(BrushBitmap& coverage, int s, std::mt19937& random);
 
-using paper_fill = void (*)(random_paper& paper, std::mt19937& random);
+using paper_fill = std::function<void(random_paper& paper, std::mt19937& random)>;
 
 void expect_like_reference(int width, int height, const std::vector<dab>& dabs, std::mt19937& random,
                            coverage_fill fill = random_coverage, paper_fill paint = nullptr)
@@ -376,6 +377,33 @@ TEST(BorderBlur, DabsOverFlatPatchesMatchTheReference)
 TEST(BorderBlur, DabsOverOneColourMatchTheReference)
 {
     expect_strokes_like_reference(one_colour, 2041);
+}
+
+// One value over the whole paper but for a single cell: every other cell a
+// dab covers reads neighbours alike on the paper as it was, but the odd
+// cell's blur changes it, and the cells right of it and below it, blurred
+// after it, read the change (the waves pass over steps of alike cells only
+// while no step before has changed a cell). The odd cell lies on a dab's
+// first row and column, on the first and last rows of the waves' blocks of
+// eight and sixteen, and inside them.
+TEST(BorderBlur, AChangedCellReachesTheAlikeCellsRightOfAndBelowIt)
+{
+    std::mt19937 random(4040);
+    const int left = 20, top = 10;
+    for (const auto& [column, row] : {std::pair{0, 0}, std::pair{3, 7}, std::pair{5, 8}, std::pair{1, 15},
+                                      std::pair{9, 16}, std::pair{30, 23}, std::pair{44, 40}}) {
+        SCOPED_TRACE(testing::Message() << "odd cell at " << column << ", " << row << " of the dab");
+        const paper_cell ground{0x9000, 0x1234, 0x5678, 0x9abc, 0, 0, 0, 0};
+        const paper_cell odd{0x3000, 0xf000, 0x0100, 0x2000, 0, 0, 0, 0};
+        const int x = left + column, y = top + row;
+        auto paint = [&](random_paper& paper, std::mt19937&) {
+            for (paper_cell& c : paper.cells)
+                std::memcpy(&c, &ground, 8);
+            std::memcpy(&paper.cells[std::size_t(y) * std::size_t(paper.stride) + std::size_t(x)], &odd, 8);
+        };
+        expect_like_reference(150, 100, {{48, left, top, 200}, {48, left + 2, top + 1, 97}}, random, solid_coverage,
+                              paint);
+    }
 }
 
 // The waves divide each weighted sum by its total without a divide, and so
