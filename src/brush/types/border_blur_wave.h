@@ -22,7 +22,9 @@
 // blurred. Staged: the block's rows are first copied into a skewed staging
 // area, the cells one step reads side by side, so that a step reads them
 // with plain loads; the blurred cells wait by step and each row's span goes
-// back at the block's end.
+// back at the block's end. (TODO: since the AVX-512 lanes stage their rows
+// too, border_blur_avx512.cpp, no lane type gathers: the gathered form can
+// go.)
 //
 // A lane type L gives, under these names:
 //   lanes                  rows to a register and to a block
