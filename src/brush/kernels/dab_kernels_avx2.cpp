@@ -1120,18 +1120,19 @@ template <class B>
 }
 
 // A separable kernel (separable4 and separable_lanes of the lane code) over
-// eight cells with their coverage and colour entries of step 0, 3 or 4;
-// false when no cell is covered and the cells need not be written.
+// eight cells with their coverage and colour entries of step 0, 3 or 4,
+// into px; false when no cell is covered (or none within live) and the
+// cells need not be written. Lanes outside live are taken as uncovered.
 template <class B>
-[[gnu::always_inline]] inline bool separable_group8(paper_cell* cell, const std::uint16_t* coverage,
-                                                    const std::uint16_t* s, int step)
+[[gnu::always_inline]] inline bool separable_group8(const paper_cell* cell, __m128i coverage, const std::uint16_t* s,
+                                                    int step, __m256i live, cells8& px)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
     if (_mm256_testz_si256(covered, covered))
         return false;
-    cells8 px = load_cells8(cell);
+    px = load_cells8(cell);
     const colours8 src = load_colours8(s, step);
     const separable8 res = separable_parts8<B>(px, c, covered, src);
     const __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(res.n, zero), res.empty), covered);
@@ -1140,7 +1141,6 @@ template <class B>
     px.g = select8(blended, res.colour[1], select8(copied, src.v[1], px.g));
     px.r = select8(blended, res.colour[2], select8(copied, src.v[2], px.r));
     px.a = select8(covered, res.n, px.a);
-    store_cells8(cell, px);
     return true;
 }
 
@@ -1186,9 +1186,16 @@ void wet_separable_eight(dab_span_context& span)
     });
 }
 
-// A separable kernel eight cells at a time. The last one to seven cells are
-// copied out to a group's worth with the rest uncovered, drawn there and
-// copied back. Colour steps the rows never use take the four-cell code.
+// A separable kernel eight cells at a time, as normal_eight walks a row:
+// the last one to seven cells of a row of eight or more through the group
+// that ends with the row, its lanes of the group before uncovered, both
+// read before either is written and the earlier written last. A row below
+// eight comes in by masked moves (its colour entries of step 4 too) and its
+// new cells go straight into the row; copied out to a zeroed group and back
+// by the library's copies, a row's last cells took a third of the kernel's
+// time on a 36-pixel dab. Rows below eight with entries of step 3, whose
+// last entry ends within a word, are still copied out. Colour steps the
+// rows never use take the four-cell code.
 template <dab_kernel_id Id, class B>
 void separable_eight(dab_span_context& span)
 {
@@ -1197,26 +1204,69 @@ void separable_eight(dab_span_context& span)
         separable_entry<Id, B>(span);
         return;
     }
-    const int whole = span.count & ~7;
+    const int count = span.count;
+    paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
     auto colour_at = [&](int i) { return step == 0 ? s : s + static_cast<std::ptrdiff_t>(i) * step; };
-    for (int i = 0; i < whole; i += 8)
-        separable_group8<B>(span.cells + i, span.coverage + i, colour_at(i), step);
-    const int rest = span.count - whole;
-    if (rest == 0)
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    cells8 px;
+    if (count < 8) {
+        if (count <= 0)
+            return;
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+        if (step == 3) {
+            paper_cell cells[8] = {};
+            std::uint16_t colours[24] = {};
+            std::copy_n(cell, count, cells);
+            std::copy_n(s, 3 * count, colours);
+            if (separable_group8<B>(cells, short_row_coverage(span.coverage, count), colours, step, live, px))
+                store_first_cells(cell, px, count);
+            return;
+        }
+        alignas(32) paper_cell cells[8];
+        alignas(32) std::uint16_t entries[32];
+        const short_row_masks masks = short_row_masks_of(count);
+        auto* row = reinterpret_cast<int*>(cell);
+        auto* cell_words = reinterpret_cast<int*>(cells);
+#pragma GCC unroll 3
+        for (int v = 0; v < 3; ++v)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cell_words + 8 * v),
+                               _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+        const std::uint16_t* colour = s;
+        if (step == 4) {
+            // Two words an entry.
+            const __m256i entry_words = _mm256_set1_epi32(2 * count);
+#pragma GCC unroll 2
+            for (int v = 0; v < 2; ++v)
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(entries + 16 * v),
+                    _mm256_maskload_epi32(reinterpret_cast<const int*>(s) + 8 * v,
+                                          _mm256_cmpgt_epi32(entry_words, _mm256_add_epi32(lane, _mm256_set1_epi32(8 * v)))));
+            colour = entries;
+        }
+        if (separable_group8<B>(cells, short_row_coverage(span.coverage, count), colour, step, live, px))
+            store_first_cells(cell, px, count);
         return;
-    paper_cell cells[8] = {};
-    std::uint16_t coverage[8] = {};
-    std::uint16_t colours[32] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
-    const std::uint16_t* tail_colour = colour_at(whole);
-    if (step != 0) {
-        std::copy_n(tail_colour, rest * step, colours);
-        tail_colour = colours;
     }
-    if (separable_group8<B>(cells, coverage, tail_colour, step))
-        std::copy_n(cells, rest, span.cells + whole);
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int whole = count & ~7;
+    const int last = count - 8;
+    const int separate = whole == count ? whole : whole - 8;
+    for (int i = 0; i < separate; i += 8)
+        if (separable_group8<B>(cell + i, coverage8(span.coverage + i), colour_at(i), step, all, px))
+            store_cells8(cell + i, px);
+    if (separate == count)
+        return;
+    // Lane j of the last group is live where last + j >= whole.
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), lane),
+                                            _mm256_setzero_si256());
+    cells8 before;
+    const bool before_drawn =
+        separable_group8<B>(cell + separate, coverage8(span.coverage + separate), colour_at(separate), step, all, before);
+    if (separable_group8<B>(cell + last, coverage8(span.coverage + last), colour_at(last), step, live, px))
+        store_cells8(cell + last, px);
+    if (before_drawn)
+        store_cells8(cell + separate, before);
 }
 
 dab_kernel separable_eight_kernel(dab_kernel_id id)
