@@ -969,8 +969,9 @@ inline __m256i mix256_8(__m256i p, __m256i x, __m256i w)
 // written and the earlier written last. A row below eight is moved into a
 // group's worth by masked moves, which touch nothing past the row, and its
 // new cells and entries go straight into the row. Copied out to a zeroed
-// group and back by the library's copies, a row's last cells took longer
-// than its whole groups on a wet brush's small dabs.
+// group and back by the library's copies, with the group called rather
+// than inlined, the kernel took a fifth more instructions a row on a wet
+// brush's 24-pixel dabs.
 //
 // group(cell, coverage, entries, live, out) reads a group and works out its
 // new cells and entries into out, the lanes outside live uncovered; false
@@ -1192,8 +1193,8 @@ void wet_separable_eight(dab_span_context& span)
 // read before either is written and the earlier written last. A row below
 // eight comes in by masked moves (its colour entries of step 4 too) and its
 // new cells go straight into the row; copied out to a zeroed group and back
-// by the library's copies, a row's last cells took a third of the kernel's
-// time on a 36-pixel dab. Rows below eight with entries of step 3, whose
+// by the library's copies, the kernel took a seventh more instructions a
+// row on a 36-pixel dab. Rows below eight with entries of step 3, whose
 // last entry ends within a word, are still copied out. Colour steps the
 // rows never use take the four-cell code.
 template <dab_kernel_id Id, class B>
