@@ -75,7 +75,7 @@ inline __m128i load_two_cells(const paper_cell* cell)
     return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cell[1].a)));
 }
 
-inline cells8 load_cells8(const paper_cell* cell)
+[[gnu::always_inline]] inline cells8 load_cells8(const paper_cell* cell)
 {
     __m256i p = join(load_two_cells(cell), load_two_cells(cell + 4));      // a0 b0 g0 r0 a1 b1 g1 r1 | cells 4, 5
     __m256i q = join(load_two_cells(cell + 2), load_two_cells(cell + 6));  // cells 2, 3 | 6, 7
@@ -146,7 +146,7 @@ struct colours8 {
 // Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
 // each, one after another) as four vectors of 32-bit lanes, entry j in lane
 // j, sorted as load_cells8 sorts cells (store_entries8 puts them back).
-inline cells8 load_entries8(const std::uint16_t* s)
+[[gnu::always_inline]] inline cells8 load_entries8(const std::uint16_t* s)
 {
     auto pair = [s](int first) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * first)); };
     __m256i p = join(pair(0), pair(4));
@@ -160,7 +160,7 @@ inline cells8 load_entries8(const std::uint16_t* s)
             _mm256_unpackhi_epi16(ra, zero)};
 }
 
-// Colour entries of step 0 and 3, four lanes at a time.
+// Colour entries of step 3, four lanes at a time.
 inline colours8 load_colours8_by_fours(const std::uint16_t* s, int step)
 {
     quad low = load_colours(s, step);
@@ -171,14 +171,18 @@ inline colours8 load_colours8_by_fours(const std::uint16_t* s, int step)
 // Entries of step 4 (the colour buffers) come in as two pairs of 16 bytes a
 // half, as the wet kernels read them: four lanes at a time, eight loads of
 // eight bytes and the unpacking of each half took a seventh of the border
-// kernel's time on a brush with colour buffers, and as a call of its own
-// the loop around it kept its values in memory.
+// kernel's instructions on a brush with colour buffers, and as a call of
+// its own the loop around it kept its values in memory. One colour (step
+// 0) is three broadcasts, inlined too: the separable kernels read it a
+// group.
 [[gnu::always_inline]] inline colours8 load_colours8(const std::uint16_t* s, int step)
 {
     if (step == 4) {
         const cells8 entries = load_entries8(s);
         return {{entries.a, entries.b, entries.g}};
     }
+    if (step == 0)
+        return {{_mm256_set1_epi32(s[0]), _mm256_set1_epi32(s[1]), _mm256_set1_epi32(s[2])}};
     return load_colours8_by_fours(s, step);
 }
 
@@ -1106,7 +1110,7 @@ template <class B>
     const reciprocal r_high = reciprocal_of(high_half(den));
     const __m256i rest = _mm256_sub_epi32(full, a);
     const __m256i kept = _mm256_sub_epi32(a, q);
-    const auto channel = [&](__m256i d, __m256i source) {
+    const auto channel = [&](__m256i d, __m256i source) __attribute__((always_inline)) {
         const __m256i b = blend8<B>(source, d);
         const __m256i y = div65280_8(
             _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
