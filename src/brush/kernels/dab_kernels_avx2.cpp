@@ -886,35 +886,37 @@ inline void store_first_wet8(paper_cell* cell, std::uint16_t* s, const wet_group
     }
 }
 
-// (p w + x (256 - w)) >> 8, wrapping, as (x 256 + (p - x) w) >> 8: the same
-// sum modulo 2^32 with one multiply.
-inline __m256i mix256_8(__m256i p, __m256i x, __m256i w)
-{
-    return _mm256_srli_epi32(_mm256_add_epi32(_mm256_slli_epi32(x, 8), _mm256_mullo_epi32(_mm256_sub_epi32(p, x), w)), 8);
-}
-
-// The wet kernels' deposit and exchange (wet_exchange4 of the lane code)
-// for eight cells px and their entries: paint p and new alpha n laid over
-// the cells' colour and capped alpha a at the supplement e, then traded
-// with the entries at the mix u. Lanes outside drawn keep their cell and
-// entry.
+// The wet kernels' deposit and exchange (wet_deposit_exchange in
+// dab_kernels.cpp) for eight cells px and their entries: paint p and new
+// alpha n laid over the cells' colour and capped alpha a at the supplement
+// e, then traded with the entries at the mix u. Lanes outside drawn keep
+// their cell and entry. Each mix takes two products, as the scalar form
+// writes it: the four-lane code's one product of a difference (one 32-bit
+// multiply instead of two, where SSE2 has none) put the multiply after a
+// subtraction on each mix's path, and the wet kernels' large dabs drew a
+// twentieth slower.
 [[gnu::always_inline]] inline void wet_exchange8(const cells8& px, const cells8& entry, __m256i a, __m256i c,
                                                  const __m256i* p, __m256i n, __m256i u, __m256i e, __m256i drawn,
                                                  wet_group8& out)
 {
     const __m256i cell_channel[4] = {px.b, px.g, px.r, px.a};  // blue, green, red, alpha
     const __m256i old_s[4] = {entry.a, entry.b, entry.g, entry.r};
-    const __m256i x[4] = {mix256_8(p[0], px.b, e), mix256_8(p[1], px.g, e), mix256_8(p[2], px.r, e), mix256_8(n, a, e)};
+    const __m256i whole = _mm256_set1_epi32(256);
+    // (x w + y (256 - w)) >> 8, wrapping.
+    const auto mix = [&](__m256i x, __m256i y, __m256i w, __m256i w_rest) __attribute__((always_inline)) {
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(x, w), _mm256_mullo_epi32(y, w_rest)), 8);
+    };
+    const __m256i e_rest = _mm256_sub_epi32(whole, e);
+    const __m256i x[4] = {mix(p[0], px.b, e, e_rest), mix(p[1], px.g, e, e_rest), mix(p[2], px.r, e, e_rest),
+                          mix(n, a, e, e_rest)};
     // u c stays below 2^25.
     const __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(u, c), 16);
+    const __m256i v_rest = _mm256_sub_epi32(whole, v);
     __m256i new_x[4], new_s[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-        // The cell takes old_s v + x (256 - v), the entry old_s (256 - v) +
-        // x v: both from the one product (old_s - x) v, wrapping.
-        const __m256i t = _mm256_mullo_epi32(_mm256_sub_epi32(old_s[j], x[j]), v);
-        new_x[j] = select8(drawn, _mm256_srli_epi32(_mm256_add_epi32(_mm256_slli_epi32(x[j], 8), t), 8), cell_channel[j]);
-        new_s[j] = select8(drawn, _mm256_srli_epi32(_mm256_sub_epi32(_mm256_slli_epi32(old_s[j], 8), t), 8), old_s[j]);
+        new_x[j] = select8(drawn, mix(old_s[j], x[j], v, v_rest), cell_channel[j]);
+        new_s[j] = select8(drawn, mix(x[j], old_s[j], v, v_rest), old_s[j]);
     }
     out.cells = cells8{new_x[3], new_x[0], new_x[1], new_x[2]};
     out.entries = cells8{new_s[0], new_s[1], new_s[2], new_s[3]};
