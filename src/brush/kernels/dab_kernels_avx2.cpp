@@ -75,7 +75,7 @@ inline __m128i load_two_cells(const paper_cell* cell)
     return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&cell[1].a)));
 }
 
-inline cells8 load_cells8(const paper_cell* cell)
+[[gnu::always_inline]] inline cells8 load_cells8(const paper_cell* cell)
 {
     __m256i p = join(load_two_cells(cell), load_two_cells(cell + 4));      // a0 b0 g0 r0 a1 b1 g1 r1 | cells 4, 5
     __m256i q = join(load_two_cells(cell + 2), load_two_cells(cell + 6));  // cells 2, 3 | 6, 7
@@ -143,11 +143,47 @@ struct colours8 {
     __m256i v[3];
 };
 
-inline colours8 load_colours8(const std::uint16_t* s, int step)
+// Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
+// each, one after another) as four vectors of 32-bit lanes, entry j in lane
+// j, sorted as load_cells8 sorts cells (store_entries8 puts them back).
+[[gnu::always_inline]] inline cells8 load_entries8(const std::uint16_t* s)
+{
+    auto pair = [s](int first) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * first)); };
+    __m256i p = join(pair(0), pair(4));
+    __m256i q = join(pair(2), pair(6));
+    __m256i low = _mm256_unpacklo_epi16(p, q);
+    __m256i high = _mm256_unpackhi_epi16(p, q);
+    __m256i bg = _mm256_unpacklo_epi16(low, high);
+    __m256i ra = _mm256_unpackhi_epi16(low, high);
+    const __m256i zero = _mm256_setzero_si256();
+    return {_mm256_unpacklo_epi16(bg, zero), _mm256_unpackhi_epi16(bg, zero), _mm256_unpacklo_epi16(ra, zero),
+            _mm256_unpackhi_epi16(ra, zero)};
+}
+
+// Colour entries of step 3, four lanes at a time.
+inline colours8 load_colours8_by_fours(const std::uint16_t* s, int step)
 {
     quad low = load_colours(s, step);
     quad high = load_colours(s + 4 * step, step);
     return {{join(low.v[0], high.v[0]), join(low.v[1], high.v[1]), join(low.v[2], high.v[2])}};
+}
+
+// Entries of step 4 (the colour buffers) come in as two pairs of 16 bytes a
+// half, as the wet kernels read them: four lanes at a time, eight loads of
+// eight bytes and the unpacking of each half took a seventh of the border
+// kernel's instructions on a brush with colour buffers, and as a call of
+// its own the loop around it kept its values in memory. One colour (step
+// 0) is three broadcasts, inlined too: the separable kernels read it a
+// group.
+[[gnu::always_inline]] inline colours8 load_colours8(const std::uint16_t* s, int step)
+{
+    if (step == 4) {
+        const cells8 entries = load_entries8(s);
+        return {{entries.a, entries.b, entries.g}};
+    }
+    if (step == 0)
+        return {{_mm256_set1_epi32(s[0]), _mm256_set1_epi32(s[1]), _mm256_set1_epi32(s[2])}};
+    return load_colours8_by_fours(s, step);
 }
 
 // The coverage of eight cells from memory.
@@ -267,6 +303,21 @@ inline short_row_masks short_row_masks_of(int count)
     return m;
 }
 
+// The coverage of a row of one to seven cells, the lanes past it 0: its
+// whole pairs by a masked move, an odd last value put in its lane. Copied
+// out value by value, the group's coverage was read back as one vector
+// from eight narrower stores.
+inline __m128i short_row_coverage(const std::uint16_t* row, int count)
+{
+    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(count / 2), _mm_setr_epi32(0, 1, 2, 3));
+    __m128i coverage = _mm_maskload_epi32(reinterpret_cast<const int*>(row), pairs);
+    if (count & 1)
+        coverage = _mm_or_si128(coverage, _mm_and_si128(_mm_set1_epi16(static_cast<short>(row[count - 1])),
+                                                        _mm_cmpeq_epi16(lane, _mm_set1_epi16(static_cast<short>(count - 1)))));
+    return coverage;
+}
+
 // A row of one to seven cells of one colour (the rows of the smallest dabs
 // and the ends of a round dab's rows) as one group: the cells and their
 // coverage are copied out to a group's worth and drawn from there. The
@@ -292,15 +343,7 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
 #pragma GCC unroll 3
     for (int v = 0; v < 3; ++v)
         _mm256_store_si256(reinterpret_cast<__m256i*>(group + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
-    // The coverage's whole pairs by a masked move, an odd last value put in
-    // its lane: copied out value by value, the group's coverage was read
-    // back as one vector from eight narrower stores.
-    const __m128i lane = _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(count / 2), _mm_setr_epi32(0, 1, 2, 3));
-    __m128i coverage = _mm_maskload_epi32(reinterpret_cast<const int*>(span.coverage), pairs);
-    if (count & 1)
-        coverage = _mm_or_si128(coverage, _mm_and_si128(_mm_set1_epi16(static_cast<short>(span.coverage[count - 1])),
-                                                        _mm_cmpeq_epi16(lane, _mm_set1_epi16(static_cast<short>(count - 1)))));
+    const __m128i coverage = short_row_coverage(span.coverage, count);
     const colours8 colour = span.color ? load_colours8(span.color, 0) : colours8{};
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     if constexpr (Tagged) {
@@ -792,55 +835,112 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
     }
 }
 
-// Eight colour entries of step 4 (blue, green, red, alpha, eight bytes
-// each, one after another) as four vectors of 32-bit lanes, entry j in lane
-// j, sorted as load_cells8 sorts cells; and back, the low 16 bits of each.
-inline cells8 load_entries8(const std::uint16_t* s)
-{
-    auto pair = [s](int first) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * first)); };
-    __m256i p = join(pair(0), pair(4));
-    __m256i q = join(pair(2), pair(6));
-    __m256i low = _mm256_unpacklo_epi16(p, q);
-    __m256i high = _mm256_unpackhi_epi16(p, q);
-    __m256i bg = _mm256_unpacklo_epi16(low, high);
-    __m256i ra = _mm256_unpackhi_epi16(low, high);
-    const __m256i zero = _mm256_setzero_si256();
-    return {_mm256_unpacklo_epi16(bg, zero), _mm256_unpackhi_epi16(bg, zero), _mm256_unpacklo_epi16(ra, zero),
-            _mm256_unpackhi_epi16(ra, zero)};
-}
-
-inline void store_entries8(std::uint16_t* s, __m256i v0, __m256i v1, __m256i v2, __m256i v3)
+// The low 16 bits of each lane as eight entries, two a vector: entries 0,
+// 1 in pair[0], 2, 3 in pair[1] and so on.
+[[gnu::always_inline]] inline cell_pairs entry_pairs_of(const cells8& v)
 {
     const __m256i low16 = _mm256_set1_epi32(0xFFFF);
-    __m256i p01 = _mm256_packus_epi32(_mm256_and_si256(v0, low16), _mm256_and_si256(v1, low16));
-    __m256i p23 = _mm256_packus_epi32(_mm256_and_si256(v2, low16), _mm256_and_si256(v3, low16));
+    __m256i p01 = _mm256_packus_epi32(_mm256_and_si256(v.a, low16), _mm256_and_si256(v.b, low16));
+    __m256i p23 = _mm256_packus_epi32(_mm256_and_si256(v.g, low16), _mm256_and_si256(v.r, low16));
     __m256i x02 = _mm256_unpacklo_epi16(p01, p23);
     __m256i x13 = _mm256_unpackhi_epi16(p01, p23);
     __m256i p = _mm256_unpacklo_epi16(x02, x13);  // entries 0, 1 | 4, 5
     __m256i q = _mm256_unpackhi_epi16(x02, x13);  // entries 2, 3 | 6, 7
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s), low_half(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 8), low_half(q));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 16), high_half(p));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 24), high_half(q));
+    return {{low_half(p), low_half(q), high_half(p), high_half(q)}};
+}
+
+[[gnu::always_inline]] inline void store_entries8(std::uint16_t* s, const cells8& v)
+{
+    const cell_pairs out = entry_pairs_of(v);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 8 * j), out.pair[j]);
+}
+
+// The new cells and entries of a wet group of eight, held until they are
+// written; the entries' blue, green, red and alpha in a, b, g and r, as
+// load_entries8 gives them.
+struct wet_group8 {
+    cells8 cells;
+    cells8 entries;
+};
+
+[[gnu::always_inline]] inline void store_wet_group8(paper_cell* cell, std::uint16_t* s, const wet_group8& g)
+{
+    store_cells8(cell, g.cells);
+    store_entries8(s, g.entries);
+}
+
+// The same for the first count (below eight) cells and entries; nothing
+// past them is written.
+inline void store_first_wet8(paper_cell* cell, std::uint16_t* s, const wet_group8& g, int count)
+{
+    store_first_cells(cell, g.cells, count);
+    const cell_pairs out = entry_pairs_of(g.entries);
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        if (2 * j + 1 < count)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(s + 8 * j), out.pair[j]);
+        else if (2 * j < count)
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(s + 8 * j), out.pair[j]);
+    }
+}
+
+// The wet kernels' deposit and exchange (wet_deposit_exchange in
+// dab_kernels.cpp) for eight cells px and their entries: paint p and new
+// alpha n laid over the cells' colour and capped alpha a at the supplement
+// e, then traded with the entries at the mix u. Lanes outside drawn keep
+// their cell and entry. Each mix takes two products, as the scalar form
+// writes it: the four-lane code's one product of a difference (one 32-bit
+// multiply instead of two, where SSE2 has none) put the multiply after a
+// subtraction on each mix's path, and the wet kernels' large dabs drew a
+// twentieth slower.
+[[gnu::always_inline]] inline void wet_exchange8(const cells8& px, const cells8& entry, __m256i a, __m256i c,
+                                                 const __m256i* p, __m256i n, __m256i u, __m256i e, __m256i drawn,
+                                                 wet_group8& out)
+{
+    const __m256i cell_channel[4] = {px.b, px.g, px.r, px.a};  // blue, green, red, alpha
+    const __m256i old_s[4] = {entry.a, entry.b, entry.g, entry.r};
+    const __m256i whole = _mm256_set1_epi32(256);
+    // (x w + y (256 - w)) >> 8, wrapping.
+    const auto mix = [&](__m256i x, __m256i y, __m256i w, __m256i w_rest) __attribute__((always_inline)) {
+        return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(x, w), _mm256_mullo_epi32(y, w_rest)), 8);
+    };
+    const __m256i e_rest = _mm256_sub_epi32(whole, e);
+    const __m256i x[4] = {mix(p[0], px.b, e, e_rest), mix(p[1], px.g, e, e_rest), mix(p[2], px.r, e, e_rest),
+                          mix(n, a, e, e_rest)};
+    // u c stays below 2^25.
+    const __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(u, c), 16);
+    const __m256i v_rest = _mm256_sub_epi32(whole, v);
+    __m256i new_x[4], new_s[4];
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j) {
+        new_x[j] = select8(drawn, mix(old_s[j], x[j], v, v_rest), cell_channel[j]);
+        new_s[j] = select8(drawn, mix(x[j], old_s[j], v, v_rest), old_s[j]);
+    }
+    out.cells = cells8{new_x[3], new_x[0], new_x[1], new_x[2]};
+    out.entries = cells8{new_s[0], new_s[1], new_s[2], new_s[3]};
 }
 
 // dab_wet_normal over eight cells and their colour entries of step 4 (the
 // four-lane wet_normal_lanes, eight lanes at a time): the paint laid over
 // the cell as dab_normal lays it, then deposit at the supplement e and
-// exchange with the entry at the mix u. Lanes with coverage level 0 keep
-// their cell and entry.
-inline void wet_normal_group(paper_cell* cell, const std::uint16_t* coverage, std::uint16_t* s, __m256i u,
-                             __m256i e, const __m256i* paint)
+// exchange with the entry at the mix u, into out; false when no lane is
+// drawn. Lanes with coverage level 0 or outside live keep their cell and
+// entry.
+[[gnu::always_inline]] inline bool wet_normal_group(const paper_cell* cell, __m128i coverage, const std::uint16_t* s,
+                                                    __m256i live, __m256i u, __m256i e, const __m256i* paint,
+                                                    wet_group8& out)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(65280), whole = _mm256_set1_epi32(256);
-    __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i full = _mm256_set1_epi32(65280);
+    __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     __m256i k = level8(c);
     __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
     if (_mm256_testz_si256(drawn, drawn))
-        return;
-    cells8 px = load_cells8(cell);
-    cells8 entry = load_entries8(s);
+        return false;
+    const cells8 px = load_cells8(cell);
+    const cells8 entry = load_entries8(s);
     __m256i a = select8(_mm256_cmpgt_epi32(px.a, full), full, px.a);
     __m256i m = level8(a);
     // over_alpha: (a 65536 + c 65536 - a c) >> 16, wrapping.
@@ -856,51 +956,83 @@ inline void wet_normal_group(paper_cell* cell, const std::uint16_t* coverage, st
     __m256i ks = _mm256_slli_epi32(k, 8);
     __m256i xw = _mm256_sub_epi32(_mm256_slli_epi32(m, 8), w);
     const __m256i cell_channel[3] = {px.b, px.g, px.r};
-    __m256i x[4];
-    __m256i e_rest = _mm256_sub_epi32(whole, e);
+    __m256i p[3];
+#pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch) {
         __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(ks, paint[ch]), _mm256_mullo_epi32(cell_channel[ch], xw)),
                                        _mm256_set1_epi32(65534));
-        __m256i p = select8(blended, divide_small8(sum, r, divisor, divisor_less_one), paint[ch]);
-        x[ch] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(p, e), _mm256_mullo_epi32(cell_channel[ch], e_rest)), 8);
+        p[ch] = select8(blended, divide_small8(sum, r, divisor, divisor_less_one), paint[ch]);
     }
-    x[3] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(n, e), _mm256_mullo_epi32(a, e_rest)), 8);
-    // u c stays below 2^25.
-    __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(u, c), 16);
-    __m256i v_rest = _mm256_sub_epi32(whole, v);
-    const __m256i old_s[4] = {entry.a, entry.b, entry.g, entry.r};  // blue, green, red, alpha
-    __m256i new_x[4], new_s[4];
-    for (int j = 0; j < 4; ++j) {
-        new_x[j] = select8(drawn, _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v), _mm256_mullo_epi32(x[j], v_rest)), 8),
-                           j == 3 ? px.a : cell_channel[j]);
-        new_s[j] = select8(drawn, _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v_rest), _mm256_mullo_epi32(x[j], v)), 8),
-                           old_s[j]);
-    }
-    store_cells8(cell, cells8{new_x[3], new_x[0], new_x[1], new_x[2]});
-    store_entries8(s, new_s[0], new_s[1], new_s[2], new_s[3]);
+    wet_exchange8(px, entry, a, c, p, n, u, e, drawn, out);
+    return true;
 }
 
 // Runs a wet group over a row eight cells at a time, each cell with its
-// four colour entries. The last one to seven cells are copied out to a
-// group's worth with the rest uncovered, drawn there and copied back.
+// four colour entries, as normal_eight walks a row: the last one to seven
+// cells of a row of eight or more go through the group that ends with the
+// row, its lanes of the group before taken as uncovered (which keeps their
+// cells and entries as they were), both groups read before either is
+// written and the earlier written last. A row below eight is moved into a
+// group's worth by masked moves, which touch nothing past the row, and its
+// new cells and entries go straight into the row. Copied out to a zeroed
+// group and back by the library's copies, with the group called rather
+// than inlined, the kernel took a fifth more instructions a row on a wet
+// brush's 24-pixel dabs.
+//
+// group(cell, coverage, entries, live, out) reads a group and works out its
+// new cells and entries into out, the lanes outside live uncovered; false
+// when no lane changes.
 template <class Group>
-void in_wet_groups_of_eight(dab_span_context& span, Group group)
+[[gnu::always_inline]] inline void wet_rows_of_eight(dab_span_context& span, Group group)
 {
-    const int whole = span.count & ~7;
-    for (int i = 0; i < whole; i += 8)
-        group(span.cells + i, span.coverage + i, span.color + 4 * static_cast<std::ptrdiff_t>(i));
-    const auto rest = static_cast<std::size_t>(span.count - whole);
-    if (rest == 0)
+    const int count = span.count;
+    paper_cell* cell = span.cells;
+    std::uint16_t* s = span.color;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    wet_group8 out;
+    if (count < 8) {
+        if (count <= 0)
+            return;
+        alignas(32) paper_cell cells[8];
+        alignas(32) std::uint16_t entries[32];
+        const short_row_masks masks = short_row_masks_of(count);
+        auto* row = reinterpret_cast<int*>(cell);
+        auto* cell_words = reinterpret_cast<int*>(cells);
+#pragma GCC unroll 3
+        for (int v = 0; v < 3; ++v)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cell_words + 8 * v),
+                               _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+        // Two words an entry.
+        const __m256i entry_words = _mm256_set1_epi32(2 * count);
+#pragma GCC unroll 2
+        for (int v = 0; v < 2; ++v)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(entries + 16 * v),
+                               _mm256_maskload_epi32(reinterpret_cast<const int*>(s) + 8 * v,
+                                                     _mm256_cmpgt_epi32(entry_words, _mm256_add_epi32(lane, _mm256_set1_epi32(8 * v)))));
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+        if (group(cells, short_row_coverage(span.coverage, count), entries, live, out))
+            store_first_wet8(cell, s, out, count);
         return;
-    paper_cell cells[8] = {};
-    std::uint16_t coverage[8] = {};
-    std::uint16_t entries[32] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
-    std::copy_n(span.color + 4 * static_cast<std::ptrdiff_t>(whole), 4 * rest, entries);
-    group(cells, coverage, entries);
-    std::copy_n(cells, rest, span.cells + whole);
-    std::copy_n(entries, 4 * rest, span.color + 4 * static_cast<std::ptrdiff_t>(whole));
+    }
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int whole = count & ~7;
+    const int last = count - 8;
+    const int separate = whole == count ? whole : whole - 8;
+    const auto entries_at = [s](int i) { return s + 4 * static_cast<std::ptrdiff_t>(i); };
+    for (int i = 0; i < separate; i += 8)
+        if (group(cell + i, coverage8(span.coverage + i), entries_at(i), all, out))
+            store_wet_group8(cell + i, entries_at(i), out);
+    if (separate == count)
+        return;
+    // Lane j of the last group is live where last + j >= whole.
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), lane),
+                                            _mm256_setzero_si256());
+    wet_group8 before;
+    const bool before_drawn = group(cell + separate, coverage8(span.coverage + separate), entries_at(separate), all, before);
+    if (group(cell + last, coverage8(span.coverage + last), entries_at(last), live, out))
+        store_wet_group8(cell + last, entries_at(last), out);
+    if (before_drawn)
+        store_wet_group8(cell + separate, entries_at(separate), before);
 }
 
 // dab_wet_normal eight cells at a time, under the conditions of the
@@ -916,8 +1048,9 @@ void wet_normal_eight(dab_span_context& span)
     const __m256i e = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
     const __m256i paint[3] = {_mm256_set1_epi32(span.paint_color.b), _mm256_set1_epi32(span.paint_color.g),
                               _mm256_set1_epi32(span.paint_color.r)};
-    in_wet_groups_of_eight(span, [&](paper_cell* cells, const std::uint16_t* coverage, std::uint16_t* entries) {
-        wet_normal_group(cells, coverage, entries, u, e, paint);
+    wet_rows_of_eight(span, [&](const paper_cell* cell, __m128i coverage, const std::uint16_t* entries, __m256i live,
+                                wet_group8& out) __attribute__((always_inline)) {
+        return wet_normal_group(cell, coverage, entries, live, u, e, paint, out);
     });
 }
 
@@ -979,7 +1112,7 @@ template <class B>
     const reciprocal r_high = reciprocal_of(high_half(den));
     const __m256i rest = _mm256_sub_epi32(full, a);
     const __m256i kept = _mm256_sub_epi32(a, q);
-    const auto channel = [&](__m256i d, __m256i source) {
+    const auto channel = [&](__m256i d, __m256i source) __attribute__((always_inline)) {
         const __m256i b = blend8<B>(source, d);
         const __m256i y = div65280_8(
             _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
@@ -994,18 +1127,19 @@ template <class B>
 }
 
 // A separable kernel (separable4 and separable_lanes of the lane code) over
-// eight cells with their coverage and colour entries of step 0, 3 or 4;
-// false when no cell is covered and the cells need not be written.
+// eight cells with their coverage and colour entries of step 0, 3 or 4,
+// into px; false when no cell is covered (or none within live) and the
+// cells need not be written. Lanes outside live are taken as uncovered.
 template <class B>
-[[gnu::always_inline]] inline bool separable_group8(paper_cell* cell, const std::uint16_t* coverage,
-                                                    const std::uint16_t* s, int step)
+[[gnu::always_inline]] inline bool separable_group8(const paper_cell* cell, __m128i coverage, const std::uint16_t* s,
+                                                    int step, __m256i live, cells8& px)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
     if (_mm256_testz_si256(covered, covered))
         return false;
-    cells8 px = load_cells8(cell);
+    px = load_cells8(cell);
     const colours8 src = load_colours8(s, step);
     const separable8 res = separable_parts8<B>(px, c, covered, src);
     const __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(res.n, zero), res.empty), covered);
@@ -1014,52 +1148,31 @@ template <class B>
     px.g = select8(blended, res.colour[1], select8(copied, src.v[1], px.g));
     px.r = select8(blended, res.colour[2], select8(copied, src.v[2], px.r));
     px.a = select8(covered, res.n, px.a);
-    store_cells8(cell, px);
     return true;
 }
 
 // A wet separable kernel (wet_separable_lanes of the lane code) over eight
 // cells and their colour entries of step 4: the entry's colour blended over
 // the cell as the separable kernel blends it, then deposit at the
-// supplement e and exchange with the entry at the mix u. Uncovered cells
-// keep their cell and entry.
+// supplement e and exchange with the entry at the mix u, into out; false
+// when no lane is covered. Uncovered cells and those outside live keep
+// their cell and entry.
 template <class B>
-[[gnu::always_inline]] inline void wet_separable_group8(paper_cell* cell, const std::uint16_t* coverage,
-                                                        std::uint16_t* s, __m256i u, __m256i e)
+[[gnu::always_inline]] inline bool wet_separable_group8(const paper_cell* cell, __m128i coverage, const std::uint16_t* s,
+                                                        __m256i live, __m256i u, __m256i e, wet_group8& out)
 {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i c = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)));
+    const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
     if (_mm256_testz_si256(covered, covered))
-        return;
+        return false;
     const cells8 px = load_cells8(cell);
     const cells8 entry = load_entries8(s);
-    const __m256i old_s[4] = {entry.a, entry.b, entry.g, entry.r};  // blue, green, red, alpha
-    const separable8 res = separable_parts8<B>(px, c, covered, colours8{{old_s[0], old_s[1], old_s[2]}});
-    const __m256i whole = _mm256_set1_epi32(256);
-    const __m256i e_rest = _mm256_sub_epi32(whole, e);
-    const __m256i cell_channel[3] = {px.b, px.g, px.r};
-    __m256i x[4];  // blue, green, red, alpha
-    for (int ch = 0; ch < 3; ++ch) {
-        const __m256i p = select8(res.empty, old_s[ch], res.colour[ch]);
-        x[ch] = _mm256_srli_epi32(
-            _mm256_add_epi32(_mm256_mullo_epi32(p, e), _mm256_mullo_epi32(cell_channel[ch], e_rest)), 8);
-    }
-    x[3] = _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(res.n, e), _mm256_mullo_epi32(res.a, e_rest)), 8);
-    // u c stays below 2^25.
-    const __m256i v = _mm256_srli_epi32(_mm256_mullo_epi32(u, c), 16);
-    const __m256i v_rest = _mm256_sub_epi32(whole, v);
-    __m256i new_x[4], new_s[4];
-    for (int j = 0; j < 4; ++j) {
-        new_x[j] = select8(covered,
-                           _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v), _mm256_mullo_epi32(x[j], v_rest)), 8),
-                           j == 3 ? px.a : cell_channel[j]);
-        new_s[j] = select8(covered,
-                           _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(old_s[j], v_rest), _mm256_mullo_epi32(x[j], v)), 8),
-                           old_s[j]);
-    }
-    store_cells8(cell, cells8{new_x[3], new_x[0], new_x[1], new_x[2]});
-    store_entries8(s, new_s[0], new_s[1], new_s[2], new_s[3]);
+    const separable8 res = separable_parts8<B>(px, c, covered, colours8{{entry.a, entry.b, entry.g}});
+    const __m256i p[3] = {select8(res.empty, entry.a, res.colour[0]), select8(res.empty, entry.b, res.colour[1]),
+                          select8(res.empty, entry.g, res.colour[2])};
+    wet_exchange8(px, entry, res.a, c, p, res.n, u, e, covered, out);
+    return true;
 }
 
 // A wet separable kernel eight cells at a time, under the conditions of the
@@ -1074,14 +1187,22 @@ void wet_separable_eight(dab_span_context& span)
     }
     const __m256i u = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_mix), 256)));
     const __m256i e = _mm256_set1_epi32(static_cast<int>(std::min<std::uint32_t>(span.brush->uparam(bp_supplement), 256)));
-    in_wet_groups_of_eight(span, [&](paper_cell* cells, const std::uint16_t* coverage, std::uint16_t* entries) {
-        wet_separable_group8<B>(cells, coverage, entries, u, e);
+    wet_rows_of_eight(span, [&](const paper_cell* cell, __m128i coverage, const std::uint16_t* entries, __m256i live,
+                                wet_group8& out) __attribute__((always_inline)) {
+        return wet_separable_group8<B>(cell, coverage, entries, live, u, e, out);
     });
 }
 
-// A separable kernel eight cells at a time. The last one to seven cells are
-// copied out to a group's worth with the rest uncovered, drawn there and
-// copied back. Colour steps the rows never use take the four-cell code.
+// A separable kernel eight cells at a time, as normal_eight walks a row:
+// the last one to seven cells of a row of eight or more through the group
+// that ends with the row, its lanes of the group before uncovered, both
+// read before either is written and the earlier written last. A row below
+// eight comes in by masked moves (its colour entries of step 4 too) and its
+// new cells go straight into the row; copied out to a zeroed group and back
+// by the library's copies, the kernel took a seventh more instructions a
+// row on a 36-pixel dab. Rows below eight with entries of step 3, whose
+// last entry ends within a word, are still copied out. Colour steps the
+// rows never use take the four-cell code.
 template <dab_kernel_id Id, class B>
 void separable_eight(dab_span_context& span)
 {
@@ -1090,26 +1211,69 @@ void separable_eight(dab_span_context& span)
         separable_entry<Id, B>(span);
         return;
     }
-    const int whole = span.count & ~7;
+    const int count = span.count;
+    paper_cell* cell = span.cells;
     const std::uint16_t* s = span.color;
     auto colour_at = [&](int i) { return step == 0 ? s : s + static_cast<std::ptrdiff_t>(i) * step; };
-    for (int i = 0; i < whole; i += 8)
-        separable_group8<B>(span.cells + i, span.coverage + i, colour_at(i), step);
-    const int rest = span.count - whole;
-    if (rest == 0)
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    cells8 px;
+    if (count < 8) {
+        if (count <= 0)
+            return;
+        const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
+        if (step == 3) {
+            paper_cell cells[8] = {};
+            std::uint16_t colours[24] = {};
+            std::copy_n(cell, count, cells);
+            std::copy_n(s, 3 * count, colours);
+            if (separable_group8<B>(cells, short_row_coverage(span.coverage, count), colours, step, live, px))
+                store_first_cells(cell, px, count);
+            return;
+        }
+        alignas(32) paper_cell cells[8];
+        alignas(32) std::uint16_t entries[32];
+        const short_row_masks masks = short_row_masks_of(count);
+        auto* row = reinterpret_cast<int*>(cell);
+        auto* cell_words = reinterpret_cast<int*>(cells);
+#pragma GCC unroll 3
+        for (int v = 0; v < 3; ++v)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(cell_words + 8 * v),
+                               _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+        const std::uint16_t* colour = s;
+        if (step == 4) {
+            // Two words an entry.
+            const __m256i entry_words = _mm256_set1_epi32(2 * count);
+#pragma GCC unroll 2
+            for (int v = 0; v < 2; ++v)
+                _mm256_store_si256(
+                    reinterpret_cast<__m256i*>(entries + 16 * v),
+                    _mm256_maskload_epi32(reinterpret_cast<const int*>(s) + 8 * v,
+                                          _mm256_cmpgt_epi32(entry_words, _mm256_add_epi32(lane, _mm256_set1_epi32(8 * v)))));
+            colour = entries;
+        }
+        if (separable_group8<B>(cells, short_row_coverage(span.coverage, count), colour, step, live, px))
+            store_first_cells(cell, px, count);
         return;
-    paper_cell cells[8] = {};
-    std::uint16_t coverage[8] = {};
-    std::uint16_t colours[32] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
-    const std::uint16_t* tail_colour = colour_at(whole);
-    if (step != 0) {
-        std::copy_n(tail_colour, rest * step, colours);
-        tail_colour = colours;
     }
-    if (separable_group8<B>(cells, coverage, tail_colour, step))
-        std::copy_n(cells, rest, span.cells + whole);
+    const __m256i all = _mm256_set1_epi32(-1);
+    const int whole = count & ~7;
+    const int last = count - 8;
+    const int separate = whole == count ? whole : whole - 8;
+    for (int i = 0; i < separate; i += 8)
+        if (separable_group8<B>(cell + i, coverage8(span.coverage + i), colour_at(i), step, all, px))
+            store_cells8(cell + i, px);
+    if (separate == count)
+        return;
+    // Lane j of the last group is live where last + j >= whole.
+    const __m256i live = _mm256_cmpgt_epi32(_mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), lane),
+                                            _mm256_setzero_si256());
+    cells8 before;
+    const bool before_drawn =
+        separable_group8<B>(cell + separate, coverage8(span.coverage + separate), colour_at(separate), step, all, before);
+    if (separable_group8<B>(cell + last, coverage8(span.coverage + last), colour_at(last), step, live, px))
+        store_cells8(cell + last, px);
+    if (before_drawn)
+        store_cells8(cell + separate, before);
 }
 
 dab_kernel separable_eight_kernel(dab_kernel_id id)

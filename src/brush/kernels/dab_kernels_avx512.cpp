@@ -488,13 +488,6 @@ inline __m256i divide8(__m256i x, __m512d r)
     return _mm512_cvttpd_epu32(_mm512_add_pd(_mm512_mul_pd(value, r), _mm512_set1_pd(1.0 / (1 << 20))));
 }
 
-// (p w + x (256 - w)) >> 8, wrapping, as (x 256 + (p - x) w) >> 8: the same
-// sum modulo 2^32 with one multiply.
-inline __m512i mix256_16(__m512i p, __m512i x, __m512i w)
-{
-    return _mm512_srli_epi32(_mm512_add_epi32(_mm512_slli_epi32(x, 8), _mm512_mullo_epi32(_mm512_sub_epi32(p, x), w)), 8);
-}
-
 // What the separable kernels work out for a group (separable_colour and
 // separable_alpha in dab_kernels.cpp): the capped alpha a, the new alpha n
 // and the blended colour (blue, green, red) of the lanes in covered with
@@ -657,21 +650,29 @@ inline void wet_separable_group16(paper_cell* cell, const std::uint16_t* coverag
     const separable16 res = separable_parts16<B>(px, c, covered, src);
 
     const __m512i cell_channel[3] = {px.b, px.g, px.r};
+    const __m512i whole = _mm512_set1_epi32(256);
+    // (x w + y (256 - w)) >> 8, wrapping, by two products as the scalar
+    // form writes it. As (y 256 + (x - y) w) >> 8, one product of a
+    // difference, each multiply waited on a subtraction: the wet screen
+    // kernel's 64 x 64 dab in bench_dab_kernels drew 476 to 498 megapixels
+    // a second so, 507 to 512 by two products.
+    const auto mix = [&](__m512i x, __m512i y, __m512i w, __m512i w_rest) __attribute__((always_inline)) {
+        return _mm512_srli_epi32(_mm512_add_epi32(_mm512_mullo_epi32(x, w), _mm512_mullo_epi32(y, w_rest)), 8);
+    };
+    const __m512i e_rest = _mm512_sub_epi32(whole, e);
     __m512i x[4];  // blue, green, red, alpha
 #pragma GCC unroll 3
     for (int ch = 0; ch < 3; ++ch)
-        x[ch] = mix256_16(pick16(res.empty, old_s[ch], res.colour[ch]), cell_channel[ch], e);
-    x[3] = mix256_16(res.n, res.a, e);
+        x[ch] = mix(pick16(res.empty, old_s[ch], res.colour[ch]), cell_channel[ch], e, e_rest);
+    x[3] = mix(res.n, res.a, e, e_rest);
     // u c stays below 2^25.
     const __m512i v = _mm512_srli_epi32(_mm512_mullo_epi32(u, c), 16);
+    const __m512i v_rest = _mm512_sub_epi32(whole, v);
     __m512i new_x[4], new_s[4];
 #pragma GCC unroll 4
     for (int j = 0; j < 4; ++j) {
-        // The cell takes old_s v + x (256 - v), the entry old_s (256 - v) +
-        // x v: both from the one product (old_s - x) v, wrapping.
-        const __m512i t = _mm512_mullo_epi32(_mm512_sub_epi32(old_s[j], x[j]), v);
-        new_x[j] = _mm512_srli_epi32(_mm512_add_epi32(_mm512_slli_epi32(x[j], 8), t), 8);
-        new_s[j] = pick16(covered, _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(old_s[j], 8), t), 8), old_s[j]);
+        new_x[j] = mix(old_s[j], x[j], v, v_rest);
+        new_s[j] = pick16(covered, mix(x[j], old_s[j], v, v_rest), old_s[j]);
     }
     px.a = pick16(covered, new_x[3], px.a);
     px.b = pick16(covered, new_x[0], px.b);

@@ -617,7 +617,8 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
 // masked groups of a path must neither paint nor rewrite a cell outside
 // the row, nor read an entry past it into the row's result. The separable
 // blends' wide groups (screen for them all) and the border kernel's are held
-// to the same.
+// to the same, and the wet kernels, which write their entries back, must
+// leave the entries beside the row as they were too.
 TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
 {
     constexpr int guard = 16;
@@ -632,6 +633,8 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         bool runs;
         // The scalar kernel the row is checked against (null: the normal one).
         dab_kernel reference = nullptr;
+        // The brush whose mix and supplement the wet kernels read.
+        const c_brush* brush = nullptr;
     };
     const path paths[] = {
         {"sse2", dab_normal_sse2, true},
@@ -655,6 +658,12 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         {"border avx512", border_avx512, avx512_available(), dab_kernel_on_path(k::dab_border, dab_path::scalar)},
         {"border avx512 tagged", dab_border_tagged_avx512, avx512_available(),
          dab_kernel_on_path(k::dab_border, dab_path::scalar)},
+        {"wet screen avx2", dab_kernel_on_path(k::dab_wet_screen, dab_path::avx2), avx2_available(),
+         dab_kernel_on_path(k::dab_wet_screen, dab_path::scalar), &wet_middle},
+        {"wet screen avx512", dab_kernel_on_path(k::dab_wet_screen, dab_path::avx512), avx512_available(),
+         dab_kernel_on_path(k::dab_wet_screen, dab_path::scalar), &wet_middle},
+        {"wet normal avx2", dab_kernel_on_path(k::dab_wet_normal, dab_path::avx2), avx2_available(),
+         dab_kernel_on_path(k::dab_wet_normal, dab_path::scalar), &wet_middle},
     };
     std::mt19937 random(20261216);
     for (int step : {0, 3, 4})
@@ -680,12 +689,16 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
                 if (!p.runs)
                     continue;
                 std::vector<paper_cell> cells = start;
+                std::vector<std::uint16_t> entries = colour;
+                const int first_entry = step == 0 ? 0 : guard * step;
                 dab_span_context span;
                 span.cells = cells.data() + guard;
                 span.coverage = coverage.data() + guard;
                 span.count = length;
                 span.color_step = step;
-                span.color = colour.data() + (step == 0 ? 0 : guard * step);
+                span.color = entries.data() + first_entry;
+                span.brush = p.brush;
+                span.paint_color = rgb16{1234, 40000, 65535};
                 p.kernel(span);
                 for (int i = 0; i < total; ++i) {
                     if (i >= guard && i < guard + length)
@@ -695,13 +708,18 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
                 }
                 // The row itself as the reference draws it from the same entries.
                 std::vector<paper_cell> expected = start;
+                std::vector<std::uint16_t> expected_entries = colour;
                 dab_span_context reference = span;
                 reference.cells = expected.data() + guard;
+                reference.color = expected_entries.data() + first_entry;
                 (p.reference ? p.reference : dab_normal_scalar)(reference);
                 if (std::string(p.name).find("tagged") != std::string::npos)
                     dab_stroke_tag_scalar(reference);
                 ASSERT_EQ(0, std::memcmp(expected.data(), cells.data(), cells.size() * sizeof(paper_cell)))
                     << p.name << " step " << step << " length " << length;
+                // The entries beside the row as they were, the row's as the
+                // reference leaves them.
+                ASSERT_EQ(expected_entries, entries) << p.name << " step " << step << " length " << length;
             }
         }
 }
