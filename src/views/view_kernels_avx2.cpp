@@ -1089,10 +1089,12 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     // and places in vector lanes group by group, just before the group
     // read them, took 10 % fewer instructions but 5 % more time; for a
     // stretch of a row at once before its groups (pair_setup), with a
-    // group's test for clamping in two compares and its windows asked for
-    // from its own, 16.6 -> 13.0 million instructions a call, and
-    // BM_PageView at zoom 1, 30 degrees, smoothed, one thread, processor
-    // ms, medians of runs side by side on a loaded machine: 18.0 -> 15.8.
+    // group's test for clamping in two compares, 16.6 -> 13.3 million
+    // instructions a call, and BM_PageView at zoom 1, 30 degrees, smoothed,
+    // one thread, processor ms, medians of runs side by side on a loaded
+    // machine: 18.0 -> 15.8. (Asking for a set-up group's windows rows on
+    // from its own window, about, instead of from a pixel's position took
+    // 2 % fewer instructions but 4 % more time.)
     const std::int64_t step_x = n * j.xsx, step_y = n * j.xsy;
     walk.pairs = n == 4 && walk.extent_x + (step_x < 0 ? -step_x : step_x) <= reach &&
                  walk.extent_y + (step_y < 0 ? -step_y : step_y) <= reach;
@@ -1145,8 +1147,6 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         // Each group asks for the window of its first pixel
         // window_prefetch_rows rows on.
         const std::int64_t ahead_x = window_prefetch_rows * n * j.ysx, ahead_y = window_prefetch_rows * n * j.ysy;
-        const std::ptrdiff_t window_ahead = -std::ptrdiff_t(std::llround(double(ahead_y) / 65536)) * s.stride +
-                                            3 * std::ptrdiff_t(std::llround(double(ahead_x) / 65536));
         for (int c = 0; c < j.w; c += 8) {
             if (set_up_pairs && c % pair_stretch == 0) {
                 const int end = j.w - c < pair_stretch ? j.w : c + pair_stretch;
@@ -1154,27 +1154,19 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 for (int g = c; g < end; g += 8, gx += 8 * pixel_x, gy += 8 * pixel_y)
                     set_up_group(g - c, gx, gy);
             }
-            const bool deep = walk.group_inside(bx, by);
-            const bool set_up_group_deep = n == 4 && deep && set_up_pairs;
-            const BYTE* group_top = s.bits + std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + (bx >> 16) * 3;
-            if (set_up_group_deep) {
-                // The same window from the group's own, about (within a
-                // pixel and a row).
-                const char* ahead = reinterpret_cast<const char*>(group_top) + window_ahead;
-                for (int k = 0; k < 4; ++k)
-                    _mm_prefetch(ahead - std::ptrdiff_t(k) * s.stride, _MM_HINT_T0);
-            } else
-                prefetch_window(s, bx + ahead_x, by + ahead_y);
+            prefetch_window(s, bx + ahead_x, by + ahead_y);
             // A last group of under eight works out all eight, each read
             // from inside the source as every window is, and writes its own.
             __m256i bg_sums, red_sums;
             if (n == 4) {
-                if (set_up_group_deep) {
+                const bool deep = walk.group_inside(bx, by);
+                if (deep && set_up_pairs) {
                     // Each pair's sums go into the add tree at once, so
                     // they need not wait on the stack (BM_Kernel_Super4x4Zoom1
                     // at 30 degrees, callgrind: 17.6 -> 16.6 million
                     // instructions a call; side by side 88 -> 92 Mpx/s).
                     __m256i bg_pairs[4], red_pairs[4];
+                    const BYTE* group_top = s.bits + std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + (bx >> 16) * 3;
                     const int at = c % pair_stretch;
 #pragma GCC unroll 4
                     for (int q = 0; q < 4; ++q) {
@@ -1210,7 +1202,7 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 }
             } else {
                 __m256i bg[4], red[4];
-                if (deep)
+                if (walk.group_inside(bx, by))
                     for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
                         walk.pixel<1, true>(bx, by, bg[q], red[q]);
                 else
