@@ -29,7 +29,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -807,7 +806,7 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
     const __m512i low_bytes_x = _mm512_and_si512(lane_x, byte), low_bytes_y = _mm512_and_si512(lane_y, byte);
     const __m512i ahead_columns = _mm512_set1_epi32(s.width);
     const __m512i ahead_rows = _mm512_set1_epi32(s.height > n ? s.height - n : 0);
-    const __m512i rows_down = _mm512_set1_epi32(n * s.stride);
+    const std::ptrdiff_t rows_down = -std::ptrdiff_t(n) * s.stride;
     // The source pixels of the sixteen lanes from (x, y) on, as in the AVX2
     // walk.
     auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
@@ -816,31 +815,29 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
         const __mmask16 in = _mm512_cmplt_epu32_mask(ax, ahead_columns) & _mm512_cmplt_epu32_mask(ay, ahead_rows);
         const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, ay), stride),
             _mm512_add_epi32(ax, _mm512_add_epi32(ax, ax)));
-        alignas(64) std::int32_t upper[16], lower[16];
-        _mm512_store_si512(upper, _mm512_maskz_mov_epi32(in, top));
-        _mm512_store_si512(lower, _mm512_maskz_mov_epi32(in, _mm512_sub_epi32(top, rows_down)));
+        // As addresses, the upper rows' only, as in the AVX2 walk.
+        const __m512i offsets = _mm512_maskz_mov_epi32(in, top);
+        alignas(64) const char* upper[16];
+        _mm512_store_si512(upper, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(offsets))));
+        _mm512_store_si512(upper + 8, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(offsets, 1))));
 #pragma GCC unroll 16
         for (int p = 0; p < 16; ++p) {
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+            _mm_prefetch(upper[p], _MM_HINT_T0);
+            _mm_prefetch(upper[p] + rows_down, _MM_HINT_T0);
         }
     };
     for (int r = 0; r < 2 && r < j.h; ++r)
         for (int c = 0; c < j.w; c += 16)
             prefetch_group(j.px + std::int64_t(r) * n * j.ysx + c * pixel_x, j.py + std::int64_t(r) * n * j.ysy + c * pixel_y);
-    // Two rows of pixels on, in bytes, as in the AVX2 walk (without VBMI,
-    // processor ms, medians of runs side by side on a loaded machine:
-    // BM_Kernel_Super2x2 at 30 degrees 0.74 -> 0.64, full redraw at zoom
-    // 0.33, 30 degrees, one thread, 14.2 -> 13.7).
-    const std::ptrdiff_t ahead_bytes = -std::ptrdiff_t(std::llround(2.0 * n * double(j.ysy) / 65536)) * s.stride +
-                                       3 * std::ptrdiff_t(std::llround(2.0 * n * double(j.ysx) / 65536));
-    const std::ptrdiff_t ahead_lower = ahead_bytes - std::ptrdiff_t(n) * s.stride;
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
+        const std::int64_t next_x = row_x + 2 * n * j.ysx, next_y = row_y + 2 * n * j.ysy;
         const bool ahead = r + 2 < j.h;
         for (int c = 0; c < j.w; c += 16) {
             const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
+            if (ahead)
+                prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
             __m512i sum_bg = _mm512_setzero_si512(), sum_r = sum_bg;
             const __m512i first_x = _mm512_set1_epi32(std::int32_t(group_x));
             const __m512i first_y = _mm512_set1_epi32(std::int32_t(group_y));
@@ -897,16 +894,6 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
                                                            word(f - 2), word(f + lower_row)),
                                 quads);
                         };
-                        // Each lane's first sub-sample's pixels two rows
-                        // of pixels on, about, as in the AVX2 walk.
-                        if (sr == 0 && sc == 0 && ahead) {
-#pragma GCC unroll 16
-                            for (int k = 0; k < 16; ++k) {
-                                const char* a = reinterpret_cast<const char*>(at[k]);
-                                _mm_prefetch(a + ahead_bytes, _MM_HINT_T0);
-                                _mm_prefetch(a + ahead_lower, _MM_HINT_T0);
-                            }
-                        }
                         const __m512i p0 = lanes_of(0), p1 = lanes_of(1), p2 = lanes_of(2), p3 = lanes_of(3);
                         const __m512i bg01 = _mm512_unpacklo_epi32(p0, p1), bg23 = _mm512_unpacklo_epi32(p2, p3);
                         const __m512i r01 = _mm512_unpackhi_epi32(p0, p1), r23 = _mm512_unpackhi_epi32(p2, p3);

@@ -15,7 +15,6 @@
 #include <immintrin.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -1345,10 +1344,9 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     // The prefetches' bounds, as in view_sampler_lanes.h.
     const __m256i ahead_columns = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width) ^ 0x80000000u));
     const __m256i ahead_rows = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height > n ? s.height - n : 0) ^ 0x80000000u));
-    const __m256i rows_down = _mm256_set1_epi32(n * s.stride);
+    const std::ptrdiff_t rows_down = -std::ptrdiff_t(n) * s.stride;
     // The source pixels of the eight lanes from (x, y) on: each lane's
-    // first sub-sample's upper row and the row n on (for the first two
-    // rows; later rows ask from the addresses their lanes read, below).
+    // first sub-sample's upper row and the row n on.
     auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
         const __m256i ax = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(x)), lane_x), 16);
         const __m256i ay = _mm256_srai_epi32(_mm256_add_epi32(_mm256_set1_epi32(std::int32_t(y)), lane_y), 16);
@@ -1356,40 +1354,42 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
             _mm256_cmpgt_epi32(ahead_rows, _mm256_xor_si256(ay, flip)));
         const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, ay), stride),
             _mm256_add_epi32(ax, _mm256_add_epi32(ax, ax)));
-        alignas(32) std::int32_t upper[8], lower[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(upper), _mm256_and_si256(top, in));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_and_si256(_mm256_sub_epi32(top, rows_down), in));
+        // As addresses, the upper rows' only: each lower row lies n rows
+        // on from its upper one. (Taking 32-bit offsets out one by one
+        // took 8.62 million instructions a call of BM_Kernel_Super2x2 at 30
+        // degrees, callgrind, these 8.25. Asking from the addresses the
+        // lanes read, moved on by two rows of pixels to the nearest whole
+        // pixels, took 7.35, but then a lane's rows are a row off about a
+        // third of the time, and the full redraw at zoom 0.33 was no faster
+        // side by side.)
+        const __m256i offsets = _mm256_and_si256(top, in);
+        alignas(32) const char* upper[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper),
+            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(offsets))));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper + 4),
+            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(offsets, 1))));
         // Unrolled: the loop took a third of the instructions asking.
 #pragma GCC unroll 8
         for (int p = 0; p < 8; ++p) {
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+            _mm_prefetch(upper[p], _MM_HINT_T0);
+            _mm_prefetch(upper[p] + rows_down, _MM_HINT_T0);
         }
     };
     // The first two rows, which no row before asks for, all at once.
     for (int r = 0; r < 2 && r < j.h; ++r)
         for (int c = 0; c < j.w; c += 8)
             prefetch_group(j.px + std::int64_t(r) * n * j.ysx + c * pixel_x, j.py + std::int64_t(r) * n * j.ysy + c * pixel_y);
-    // Two rows of pixels on, in bytes, to the nearest whole pixels: each
-    // group asks for the pixels its lanes' first sub-samples read that far
-    // on, from the addresses they read (within a pixel and a row of the
-    // exact ones). Worked out from each lane's position two rows on, the
-    // asking took an eighth of the 2 x 2 walk's instructions
-    // (BM_Kernel_Super2x2 at 30 degrees, callgrind: 8.62 -> 7.35 million
-    // instructions a call; full redraw at zoom 0.33, 30 degrees, one
-    // thread, processor ms, medians of six runs side by side on a loaded
-    // machine: 17.1 -> 15.7).
-    const std::ptrdiff_t ahead_bytes = -std::ptrdiff_t(std::llround(2.0 * n * double(j.ysy) / 65536)) * s.stride +
-                                       3 * std::ptrdiff_t(std::llround(2.0 * n * double(j.ysx) / 65536));
-    const std::ptrdiff_t ahead_lower = ahead_bytes - std::ptrdiff_t(n) * s.stride;
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
         // The source pixels of the row after next, asked for two rows
         // ahead, as the lane walk of view_sampler_lanes.h does.
+        const std::int64_t next_x = row_x + 2 * n * j.ysx, next_y = row_y + 2 * n * j.ysy;
         const bool ahead = r + 2 < j.h;
         for (int c = 0; c < j.w; c += 8) {
             const std::int64_t group_x = row_x + c * pixel_x, group_y = row_y + c * pixel_y;
+            if (ahead)
+                prefetch_group(next_x + c * pixel_x, next_y + c * pixel_y);
             __m256i sum_bg = _mm256_setzero_si256(), sum_r = sum_bg;
             const __m256i first_x = _mm256_set1_epi32(std::int32_t(group_x));
             const __m256i first_y = _mm256_set1_epi32(std::int32_t(group_y));
@@ -1449,17 +1449,6 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
                                 _mm256_setr_epi64x(word(a - 2), word(a + lower_row), word(b - 2), word(b + lower_row)),
                                 quads);
                         };
-                        // Each lane's first sub-sample's pixels two rows
-                        // of pixels on, about: its upper row and the row
-                        // n on.
-                        if (sr == 0 && sc == 0 && ahead) {
-#pragma GCC unroll 8
-                            for (int k = 0; k < 8; ++k) {
-                                const char* a = reinterpret_cast<const char*>(at[k]);
-                                _mm_prefetch(a + ahead_bytes, _MM_HINT_T0);
-                                _mm_prefetch(a + ahead_lower, _MM_HINT_T0);
-                            }
-                        }
                         const __m256i p0 = lane_pair(0), p1 = lane_pair(1), p2 = lane_pair(2), p3 = lane_pair(3);
                         const __m256i bg01 = _mm256_unpacklo_epi32(p0, p1), bg23 = _mm256_unpacklo_epi32(p2, p3);
                         const __m256i r01 = _mm256_unpackhi_epi32(p0, p1), r23 = _mm256_unpackhi_epi32(p2, p3);
