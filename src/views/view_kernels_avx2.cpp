@@ -1109,9 +1109,9 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     // most a pixel step), so a window starts within 16 rows of that one's.
     const bool set_up_pairs = walk.pairs && s.stride < (1 << 24);
     alignas(32) pair_setup set_up;
-    const __m256i lane_numbers = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i steps_x = _mm256_mullo_epi32(lane_numbers, _mm256_set1_epi32(std::int32_t(pixel_x)));
-    const __m256i steps_y = _mm256_mullo_epi32(lane_numbers, _mm256_set1_epi32(std::int32_t(pixel_y)));
+    const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i steps_x = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(pixel_x)));
+    const __m256i steps_y = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(pixel_y)));
     const __m256i stride = _mm256_set1_epi32(s.stride);
     // The set-up of the eight pixels from set-up slot at on, the first at
     // bx, by.
@@ -1360,8 +1360,8 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
         // degrees, callgrind, these 8.25. Asking from the addresses the
         // lanes read, moved on by two rows of pixels to the nearest whole
         // pixels, took 7.35, but then a lane's rows are a row off about a
-        // third of the time, and the full redraw at zoom 0.33 was no faster
-        // side by side.)
+        // third of the time, and side by side the full redraw at zoom 0.33
+        // showed no gain beyond the noise of a loaded machine.)
         const __m256i offsets = _mm256_and_si256(top, in);
         alignas(32) const char* upper[8];
         _mm256_store_si256(reinterpret_cast<__m256i*>(upper),
