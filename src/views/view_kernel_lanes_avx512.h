@@ -687,11 +687,21 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
                 if constexpr (may_pair && decltype(deep)::value) {
                     if (pairs) {
                         const int at = c % stretch;
-                        for (int p = 0; p < 8; p += 2)
-                            pair_walk.pair_at(set_up.top[at + p], set_up.fx + at + p, set_up.fy + at + p,
-                                set_up.place + at + p, sums[p], sums[p + 1]);
-                        return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
-                            add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
+                        // Unrolled, each pair's sums into the add tree at
+                        // once, so they need not wait on the stack
+                        // (BM_PageView at zoom 1, 30 degrees, smoothed, one
+                        // thread, processor ms, eight runs side by side on a
+                        // loaded machine, median: without VBMI 14.5 -> 13.8,
+                        // with 14.3 -> 13.3).
+                        __m512i pair_sums[4];
+#pragma GCC unroll 4
+                        for (int q = 0; q < 4; ++q) {
+                            const int p = at + 2 * q;
+                            __m512i a, b;
+                            pair_walk.pair_at(set_up.top[p], set_up.fx + p, set_up.fy + p, set_up.place + p, a, b);
+                            pair_sums[q] = add_pair(a, b);
+                        }
+                        return add_eight(add_four(pair_sums[0], pair_sums[1]), add_four(pair_sums[2], pair_sums[3]));
                     }
                 }
                 for (int p = 0; p < 8; ++p)
