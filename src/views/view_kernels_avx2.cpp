@@ -811,6 +811,16 @@ public:
         set_up_lanes(w, set_up, p + 1, bg2, red2);
     }
 
+    // Two neighbouring 2 x 2 pixels set up as slot p of a stretch (see
+    // pair_setup; their window starts at their first sub-sample's pixel),
+    // both inside, from the window whose top row starts at top: their sums
+    // as pixel<1, true> gives them.
+    __attribute__((always_inline)) void two_from(const BYTE* top, const pair_setup& set_up, int p, __m256i& bg,
+        __m256i& red) const
+    {
+        set_up_lanes<1>(window_from(top, sort_[0]), set_up, p, bg, red);
+    }
+
     // Whether two neighbouring 4 x 4 pixels share one window: their
     // sub-samples together spread at most two source pixels across and
     // down.
@@ -894,7 +904,8 @@ private:
     }
 
     // The sums of pixel p of a stretch set up as a pair (see pair_setup)
-    // from its window w, as lanes<2, true> gives them.
+    // from its window w, as lanes<halves, true> gives them.
+    template <int halves = 2>
     __attribute__((always_inline)) void set_up_lanes(const window& w, const pair_setup& set_up, int p, __m256i& bg,
         __m256i& red) const
     {
@@ -911,7 +922,7 @@ private:
             reinterpret_cast<const __m256i*>(reinterpret_cast<const BYTE*>(t.place_pairs) + set_up.place[p]));
         __m256i upper = _mm256_add_epi16(place, _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
         upper = _mm256_add_epi16(upper, _mm256_and_si256(carry_y, _mm256_set1_epi16(0x0404)));
-        blend<2>(w, wx, fy16, upper, true, _mm256_setzero_si256(), bg, red);
+        blend<halves>(w, wx, fy16, upper, true, _mm256_setzero_si256(), bg, red);
     }
 
     // The sums of a pixel from window w, the lanes' weights wx (see
@@ -1139,6 +1150,36 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         put(set_up.place, _mm256_slli_epi32(place, 5));
         put(set_up.top, top);
     };
+    // 2 x 2 pixels two at a time take theirs the same way, a slot each two
+    // pixels, each slot's window placed from the stretch's first window:
+    // positions within 2^26 of its (two pixels at most three pixels on
+    // from the last two), so rows within 2^10 of its (the full redraw at
+    // zoom 1, 30 degrees, callgrind with FP_ISA=avx2: 131.7 -> 111.6
+    // million instructions; one thread, processor ms, six runs side by side
+    // on a loaded machine, fastest: 9.25 -> 8.35, and 8.66 -> 7.71 with
+    // AVX-512, which takes this walk for 2 x 2).
+    const bool set_up_twos = n == 2 && s.stride < (1 << 20);
+    const __m256i two_steps_x = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(2 * pixel_x)));
+    const __m256i two_steps_y = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(2 * pixel_y)));
+    // The set-up of the eight slots from slot at on, the first of which is
+    // on from the stretch's first two pixels at bx, by (whose fractions are
+    // fx0, fy0) by offset_x, offset_y.
+    auto set_up_twos_at = [&](int at, std::int32_t fx0, std::int32_t fy0, std::int32_t offset_x, std::int32_t offset_y)
+        __attribute__((always_inline)) {
+        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(fx0 + offset_x), two_steps_x);
+        const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(fy0 + offset_y), two_steps_y);
+        const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+        const __m256i fraction = _mm256_set1_epi32(0xffff), flip = _mm256_set1_epi32(0x8000);
+        const __m256i fx = _mm256_and_si256(x, fraction), fy = _mm256_and_si256(y, fraction);
+        auto put = [&](std::int32_t* to, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(to + at), v); };
+        put(set_up.flip_x, _mm256_xor_si256(fx, flip));
+        put(set_up.flip_y, _mm256_xor_si256(fy, flip));
+        put(set_up.row_x, _mm256_slli_epi32(_mm256_srli_epi32(fx, 8), 5));
+        put(set_up.row_y, _mm256_slli_epi32(_mm256_srli_epi32(fy, 8), 5));
+        put(set_up.place, _mm256_setzero_si256());
+        put(set_up.top, _mm256_sub_epi32(_mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)), _mm256_mullo_epi32(iy, stride)));
+    };
+    std::ptrdiff_t stretch_top = 0;  // bytes into the source, as a deep group's windows have it
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
@@ -1152,6 +1193,13 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 std::int64_t gx = bx, gy = by;
                 for (int g = c; g < end; g += 8, gx += 8 * pixel_x, gy += 8 * pixel_y)
                     set_up_group(g - c, gx, gy);
+            }
+            if (set_up_twos && c % pair_stretch == 0) {
+                const int slots = ((j.w - c < pair_stretch ? j.w - c : pair_stretch) + 1) / 2;
+                stretch_top = std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + std::ptrdiff_t(bx >> 16) * 3;
+                const std::int32_t fx0 = std::int32_t(bx & 0xffff), fy0 = std::int32_t(by & 0xffff);
+                for (int q = 0; q < slots; q += 8)
+                    set_up_twos_at(q, fx0, fy0, std::int32_t(q * 2 * pixel_x), std::int32_t(q * 2 * pixel_y));
             }
             prefetch_window(s, bx + ahead_x, by + ahead_y);
             // A last group of under eight works out all eight, each read
@@ -1201,7 +1249,14 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 }
             } else {
                 __m256i bg[4], red[4];
-                if (walk.group_inside(bx, by))
+                const bool deep = walk.group_inside(bx, by);
+                if (deep && set_up_twos) {
+                    const int at = c % pair_stretch / 2;
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q)
+                        walk.two_from(s.bits + (stretch_top + set_up.top[at + q]), set_up, at + q, bg[q], red[q]);
+                    bx += 8 * pixel_x, by += 8 * pixel_y;
+                } else if (deep)
                     for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
                         walk.pixel<1, true>(bx, by, bg[q], red[q]);
                 else
