@@ -635,7 +635,9 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
                   stride = _mm512_set1_epi64(s.stride);
     // The pairs' set-up, for a stretch of a row at a time, worked out
     // before the stretch's pixels are: group by group just before each
-    // group read it, the reads waited on the stores.
+    // group read it, the reads waited on the stores (BM_Kernel_Super4x4Zoom1
+    // at 30 degrees, processor us, medians of six runs side by side on a
+    // loaded machine: without VBMI 749 -> 713, with 748 -> 699).
     constexpr bool may_pair = requires { walk.pairs; };
     bool pairs = false;
     if constexpr (may_pair)
