@@ -831,7 +831,8 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
         const __m512i offsets = _mm512_maskz_mov_epi32(in, top);
         alignas(64) const char* upper[16];
         _mm512_store_si512(upper, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(offsets))));
-        _mm512_store_si512(upper + 8, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(offsets, 1))));
+        _mm512_store_si512(
+            upper + 8, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(offsets, 1))));
 #pragma GCC unroll 16
         for (int p = 0; p < 16; ++p) {
             _mm_prefetch(upper[p], _MM_HINT_T0);

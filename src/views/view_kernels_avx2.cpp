@@ -914,10 +914,10 @@ private:
             return reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const BYTE*>(rows) + offset);
         };
         __m256i carry_x, carry_y;
-        const __m256i wx =
-            t.x.look_up_row(_mm256_set1_epi16(std::int16_t(set_up.flip_x[p])), row_at(t.x.row, set_up.row_x[p]), carry_x);
-        const __m256i fy16 =
-            t.y.look_up_row(_mm256_set1_epi16(std::int16_t(set_up.flip_y[p])), row_at(t.y.row, set_up.row_y[p]), carry_y);
+        const __m256i wx = t.x.look_up_row(
+            _mm256_set1_epi16(std::int16_t(set_up.flip_x[p])), row_at(t.x.row, set_up.row_x[p]), carry_x);
+        const __m256i fy16 = t.y.look_up_row(
+            _mm256_set1_epi16(std::int16_t(set_up.flip_y[p])), row_at(t.y.row, set_up.row_y[p]), carry_y);
         const __m256i place = _mm256_load_si256(
             reinterpret_cast<const __m256i*>(reinterpret_cast<const BYTE*>(t.place_pairs) + set_up.place[p]));
         __m256i upper = _mm256_add_epi16(place, _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
@@ -1177,7 +1177,8 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         put(set_up.row_x, _mm256_slli_epi32(_mm256_srli_epi32(fx, 8), 5));
         put(set_up.row_y, _mm256_slli_epi32(_mm256_srli_epi32(fy, 8), 5));
         put(set_up.place, _mm256_setzero_si256());
-        put(set_up.top, _mm256_sub_epi32(_mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)), _mm256_mullo_epi32(iy, stride)));
+        put(set_up.top,
+            _mm256_sub_epi32(_mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)), _mm256_mullo_epi32(iy, stride)));
     };
     std::ptrdiff_t stretch_top = 0;  // bytes into the source, as a deep group's windows have it
     for (int r = 0; r < j.h; ++r) {
@@ -1213,7 +1214,8 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                     // at 30 degrees, callgrind: 17.6 -> 16.6 million
                     // instructions a call; side by side 88 -> 92 Mpx/s).
                     __m256i bg_pairs[4], red_pairs[4];
-                    const BYTE* group_top = s.bits + std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + (bx >> 16) * 3;
+                    const BYTE* group_top =
+                        s.bits + std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + (bx >> 16) * 3;
                     const int at = c % pair_stretch;
 #pragma GCC unroll 4
                     for (int q = 0; q < 4; ++q) {
