@@ -811,14 +811,16 @@ public:
         set_up_lanes(w, set_up, p + 1, bg2, red2);
     }
 
-    // Two neighbouring 2 x 2 pixels set up as slot p of a stretch (see
-    // pair_setup; their window starts at their first sub-sample's pixel),
-    // both inside, from the window whose top row starts at top: their sums
-    // as pixel<1, true> gives them.
-    __attribute__((always_inline)) void two_from(const BYTE* top, const pair_setup& set_up, int p, __m256i& bg,
+    // Slot p of a stretch set up one window a slot (see pair_setup; the
+    // window starts at the slot's first sub-sample's pixel): a 4 x 4 pixel
+    // (halves 2) or two neighbouring 2 x 2 ones (halves 1), inside, from
+    // the window whose top row starts at top; their sums as pixel<halves,
+    // true> gives them.
+    template <int halves>
+    __attribute__((always_inline)) void slot_from(const BYTE* top, const pair_setup& set_up, int p, __m256i& bg,
         __m256i& red) const
     {
-        set_up_lanes<1>(window_from(top, sort_[0]), set_up, p, bg, red);
+        set_up_lanes<halves>(window_from(top, sort_[0]), set_up, p, bg, red);
     }
 
     // Whether two neighbouring 4 x 4 pixels share one window: their
@@ -1151,23 +1153,29 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         put(set_up.top, top);
     };
     // 2 x 2 pixels two at a time take theirs the same way, a slot each two
-    // pixels, each slot's window placed from the stretch's first window:
-    // positions within 2^26 of its (two pixels at most three pixels on
-    // from the last two), so rows within 2^10 of its (the full redraw at
-    // zoom 1, 30 degrees, callgrind with FP_ISA=avx2: 131.7 -> 111.6
-    // million instructions; one thread, processor ms, six runs side by side
-    // on a loaded machine, fastest: 9.25 -> 8.35, and 8.66 -> 7.71 with
-    // AVX-512, which takes this walk for 2 x 2).
-    const bool set_up_twos = n == 2 && s.stride < (1 << 20);
-    const __m256i two_steps_x = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(2 * pixel_x)));
-    const __m256i two_steps_y = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(2 * pixel_y)));
+    // pixels, and so do 4 x 4 pixels a window each, a slot a pixel; each
+    // slot's window placed from the stretch's first window: positions
+    // within 2^26 of its (a slot at most three pixels on from the last),
+    // so rows within 2^10 of its (the full redraw at zoom 1, 30 degrees,
+    // callgrind with FP_ISA=avx2: 131.7 -> 111.6 million instructions; one
+    // thread, processor ms, six runs side by side on a loaded machine,
+    // fastest: 9.25 -> 8.35, and 8.66 -> 7.71 with AVX-512, which takes
+    // this walk for 2 x 2; BM_Kernel_Super4x4Zoom0625 at 30 degrees, 16.2
+    // -> 14.7 million instructions a call, and side by side 1.17 -> 1.10 ms,
+    // medians of six runs on a loaded machine).
+    const int slot_pixels = n == 2 ? 2 : 1;
+    const bool set_up_slots = (n == 2 || !walk.pairs) && s.stride < (1 << 20);
+    const __m256i slot_steps_x =
+        _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(slot_pixels * pixel_x)));
+    const __m256i slot_steps_y =
+        _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(slot_pixels * pixel_y)));
     // The set-up of the eight slots from slot at on, the first of which is
-    // on from the stretch's first two pixels at bx, by (whose fractions are
-    // fx0, fy0) by offset_x, offset_y.
-    auto set_up_twos_at = [&](int at, std::int32_t fx0, std::int32_t fy0, std::int32_t offset_x, std::int32_t offset_y)
+    // offset_x, offset_y on from the stretch's first slot (whose fractions
+    // are fx0, fy0).
+    auto set_up_slots_at = [&](int at, std::int32_t fx0, std::int32_t fy0, std::int32_t offset_x, std::int32_t offset_y)
         __attribute__((always_inline)) {
-        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(fx0 + offset_x), two_steps_x);
-        const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(fy0 + offset_y), two_steps_y);
+        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(fx0 + offset_x), slot_steps_x);
+        const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(fy0 + offset_y), slot_steps_y);
         const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
         const __m256i fraction = _mm256_set1_epi32(0xffff), flip = _mm256_set1_epi32(0x8000);
         const __m256i fx = _mm256_and_si256(x, fraction), fy = _mm256_and_si256(y, fraction);
@@ -1195,12 +1203,14 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 for (int g = c; g < end; g += 8, gx += 8 * pixel_x, gy += 8 * pixel_y)
                     set_up_group(g - c, gx, gy);
             }
-            if (set_up_twos && c % pair_stretch == 0) {
-                const int slots = ((j.w - c < pair_stretch ? j.w - c : pair_stretch) + 1) / 2;
+            if (set_up_slots && c % pair_stretch == 0) {
+                const int pixels = j.w - c < pair_stretch ? j.w - c : pair_stretch;
+                const int slots = (pixels + slot_pixels - 1) / slot_pixels;
                 stretch_top = std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + std::ptrdiff_t(bx >> 16) * 3;
                 const std::int32_t fx0 = std::int32_t(bx & 0xffff), fy0 = std::int32_t(by & 0xffff);
                 for (int q = 0; q < slots; q += 8)
-                    set_up_twos_at(q, fx0, fy0, std::int32_t(q * 2 * pixel_x), std::int32_t(q * 2 * pixel_y));
+                    set_up_slots_at(q, fx0, fy0, std::int32_t(q * slot_pixels * pixel_x),
+                        std::int32_t(q * slot_pixels * pixel_y));
             }
             prefetch_window(s, bx + ahead_x, by + ahead_y);
             // A last group of under eight works out all eight, each read
@@ -1240,7 +1250,12 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                     red_sums = sum_pair_sums(red_pairs);
                 } else {
                     __m256i bg[8], red[8];
-                    if (deep)
+                    if (deep && set_up_slots) {
+                        const int at = c % pair_stretch;
+                        for (int p = 0; p < 8; ++p)
+                            walk.slot_from<2>(s.bits + (stretch_top + set_up.top[at + p]), set_up, at + p, bg[p], red[p]);
+                        bx += 8 * pixel_x, by += 8 * pixel_y;
+                    } else if (deep)
                         for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
                             walk.pixel<2, true>(bx, by, bg[p], red[p]);
                     else
@@ -1252,11 +1267,11 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
             } else {
                 __m256i bg[4], red[4];
                 const bool deep = walk.group_inside(bx, by);
-                if (deep && set_up_twos) {
+                if (deep && set_up_slots) {
                     const int at = c % pair_stretch / 2;
 #pragma GCC unroll 4
                     for (int q = 0; q < 4; ++q)
-                        walk.two_from(s.bits + (stretch_top + set_up.top[at + q]), set_up, at + q, bg[q], red[q]);
+                        walk.slot_from<1>(s.bits + (stretch_top + set_up.top[at + q]), set_up, at + q, bg[q], red[q]);
                     bx += 8 * pixel_x, by += 8 * pixel_y;
                 } else if (deep)
                     for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)

@@ -840,11 +840,11 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 
-// The turned window walks set up a row's pairs of 4 x 4 pixels, and of 2 x
-// 2 pixels, a stretch of 256 pixels at a time before reading them: rows
-// deep inside a wide source that end just before, on and just past a
-// stretch's end, or run on over two or three stretches, in every direction
-// and mirrored, must give the scalar bytes all along.
+// The turned window walks set up a row's 4 x 4 pixels, one or two to a
+// window, and its 2 x 2 pixels, a stretch of 256 pixels at a time before
+// reading them: rows deep inside a wide source that end just before, on
+// and just past a stretch's end, or run on over two or three stretches, in
+// every direction and mirrored, must give the scalar bytes all along.
 TEST(ViewKernels, TurnedRowsLongerThanAStretch)
 {
     std::mt19937 rng(11);
@@ -855,12 +855,13 @@ TEST(ViewKernels, TurnedRowsLongerThanAStretch)
     const int widths[] = {255, 256, 257, 263, 511, 513, 700};
     // The smoothing pass's 4 x 4 sub-step at zoom 1 and the direct pass's 2
     // x 2 one, and either side of each: two neighbouring pixels share a
-    // window up to about 0.26 and 0.6 at 30 degrees.
+    // window up to about 0.26 and 0.6 at 30 degrees; then 4 x 4 pixels a
+    // window each (zoom 0.55 to 0.95).
     struct pass {
         int n;
         double steps[3];
     };
-    const pass passes[] = {{4, {0.2, 0.25, 0.26}}, {2, {0.45, 0.5, 0.55}}};
+    const pass passes[] = {{4, {0.2, 0.25, 0.26}}, {2, {0.45, 0.5, 0.55}}, {4, {0.3, 0.4, 0.45}}};
     const double angles[] = {30, 45, 120, 200, 330, 3};
     for (const pass& pass_case : passes)
         for (const int w : widths)
