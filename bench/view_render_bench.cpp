@@ -278,10 +278,15 @@ void BM_Kernel_Super4x4(benchmark::State& state)
 {
     super4x4_bench(state, 0.7);
 }
-// The sub-steps of the smoothing pass at zoom 1 and at zoom 0.33.
+// The sub-steps of the smoothing pass at zoom 1, at zoom 0.625 (a window
+// a pixel) and at zoom 0.33.
 void BM_Kernel_Super4x4Zoom1(benchmark::State& state)
 {
     super4x4_bench(state, 0.25);
+}
+void BM_Kernel_Super4x4Zoom0625(benchmark::State& state)
+{
+    super4x4_bench(state, 0.4);
 }
 void BM_Kernel_Super4x4Zoom033(benchmark::State& state)
 {
@@ -331,6 +336,7 @@ BENCHMARK(BM_Kernel_Bilinear)->Arg(0)->Arg(1)->Arg(2);
 BENCHMARK(BM_Kernel_Super2x2)->ArgsProduct({{0, 1, 2, 4}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4)->ArgsProduct({{0, 1, 2, 3, 4}, {30, 0}});
 BENCHMARK(BM_Kernel_Super4x4Zoom1)->ArgsProduct({{0, 2, 3, 4}, {30, 45}});
+BENCHMARK(BM_Kernel_Super4x4Zoom0625)->ArgsProduct({{0, 2, 3, 4}, {30}});
 BENCHMARK(BM_Kernel_Super4x4Zoom033)->ArgsProduct({{0, 2, 3, 4}, {30, 45, 11}});
 BENCHMARK(BM_Kernel_Super4x4Preview)->ArgsProduct({{0, 2, 3, 4}, {0, 30}});
 BENCHMARK(BM_Kernel_Tint)->Arg(0)->Arg(1);

@@ -28,6 +28,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -115,6 +116,8 @@ public:
 
     // This walk clamps every window.
     static constexpr bool inside(std::int64_t, std::int64_t) { return false; }
+    static constexpr bool group_inside(std::int64_t, std::int64_t) { return false; }
+    static constexpr void span(std::int64_t, std::int64_t) {}
 
     // One pixel whose first sub-sample (the smallest offsets) is at bx, by:
     // its sums as add_pixel gives them.
@@ -415,6 +418,29 @@ public:
                ((bx + extent_x_) >> 16) <= s_.width - 2 && ((by + extent_y_) >> 16) <= s_.height - 2;
     }
 
+    // Whether inside() holds for the pixels at bx, by and at span_x,
+    // span_y on (set by span()), in two unsigned compares, as in the AVX2
+    // window walk: inside() asks for 0 <= bx < (width - 5) 65536 and bx +
+    // extent_x < (width - 1) 65536, and for 0 <= by < (height - 3) 65536
+    // and by + extent_y < (height - 1) 65536.
+    bool group_inside(std::int64_t bx, std::int64_t by) const
+    {
+        return std::uint64_t(bx + span_low_x_) < room_x_ && std::uint64_t(by + span_low_y_) < room_y_;
+    }
+
+    void span(std::int64_t span_x, std::int64_t span_y)
+    {
+        const std::int64_t one = 65536, width = s_.width, height = s_.height;
+        const std::int64_t end_x = std::min((width - 5) * one, (width - 1) * one - extent_x_);
+        const std::int64_t end_y = std::min((height - 3) * one, (height - 1) * one - extent_y_);
+        span_low_x_ = std::min<std::int64_t>(span_x, 0);
+        span_low_y_ = std::min<std::int64_t>(span_y, 0);
+        const std::int64_t room_x = end_x - (span_x < 0 ? -span_x : span_x);
+        const std::int64_t room_y = end_y - (span_y < 0 ? -span_y : span_y);
+        room_x_ = std::uint64_t(room_x > 0 ? room_x : 0);
+        room_y_ = std::uint64_t(room_y > 0 ? room_y : 0);
+    }
+
     // Whether two neighbouring pixels share one window: their sub-samples
     // together spread at most two source pixels across and down.
     bool pairs = false;
@@ -552,6 +578,8 @@ private:
     const view_image& s_;
     const small_window_tables& t_;
     const std::int64_t row_bytes_, extent_x_, extent_y_;
+    std::int64_t span_low_x_ = 0, span_low_y_ = 0;
+    std::uint64_t room_x_ = 0, room_y_ = 0;
     __m512i sort_[5];  // by how many bytes a row is read before its first pixel
 };
 
@@ -605,11 +633,49 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
         6 * pixel_y, 7 * pixel_y);
     const __m512i fraction = _mm512_set1_epi64(0xffff), last_row = _mm512_set1_epi64(s.height - 1),
                   stride = _mm512_set1_epi64(s.stride);
+    // The pairs' set-up, for a stretch of a row at a time, worked out
+    // before the stretch's pixels are: group by group just before each
+    // group read it, the reads waited on the stores (BM_Kernel_Super4x4Zoom1
+    // at 30 degrees, processor us, medians of six runs side by side on a
+    // loaded machine: without VBMI 749 -> 713, with 748 -> 699).
+    constexpr bool may_pair = requires { walk.pairs; };
+    bool pairs = false;
+    if constexpr (may_pair)
+        pairs = walk.pairs;
+    constexpr int stretch = 256;
+    struct pair_setup {
+        alignas(64) std::int64_t fx[stretch], fy[stretch], place[stretch], top[stretch];
+    };
+    alignas(64) pair_setup set_up;
+    // The eight pixels' fractions, places and windows from slot at on, the
+    // first at x0, y0, in 64-bit lanes.
+    auto set_up_group = [&](int at, std::int64_t x0, std::int64_t y0) __attribute__((always_inline)) {
+        const __m512i x = _mm512_add_epi64(_mm512_set1_epi64(x0), steps_x);
+        const __m512i y = _mm512_add_epi64(_mm512_set1_epi64(y0), steps_y);
+        const __m512i ix = _mm512_srai_epi64(x, 16), iy = _mm512_srai_epi64(y, 16);
+        const __m512i first = _mm512_min_epi64(ix, _mm512_permutex_epi64(ix, 0xB1));
+        const __m512i row0 = _mm512_min_epi64(iy, _mm512_permutex_epi64(iy, 0xB1));
+        const __m512i dy = _mm512_sub_epi64(iy, row0);
+        const __m512i place =
+            _mm512_add_epi64(_mm512_sub_epi64(ix, first), _mm512_add_epi64(dy, _mm512_add_epi64(dy, dy)));
+        const __m512i top = _mm512_add_epi64(_mm512_mul_epi32(_mm512_sub_epi64(last_row, row0), stride),
+            _mm512_add_epi64(first, _mm512_add_epi64(first, first)));
+        _mm512_store_si512(set_up.fx + at, _mm512_and_si512(x, fraction));
+        _mm512_store_si512(set_up.fy + at, _mm512_and_si512(y, fraction));
+        _mm512_store_si512(set_up.place + at, place);
+        _mm512_store_si512(set_up.top + at, top);
+    };
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * 4 * j.ysx, row_y = j.py + std::int64_t(r) * 4 * j.ysy;
         std::int64_t bx = row_x + walk.min_x, by = row_y + walk.min_y;
         for (int c = 0; c < j.w; c += 8, bx += 8 * pixel_x, by += 8 * pixel_y) {
+            if (pairs && c % stretch == 0) {
+                const int end = j.w - c < stretch ? j.w : c + stretch;
+                std::int64_t gx = bx, gy = by;
+                for (int g = c; g < end; g += 8, gx += 8 * pixel_x, gy += 8 * pixel_y)
+                    set_up_group(g - c, gx, gy);
+            }
             // The window of the group's first pixel window_prefetch_rows
             // rows on.
             prefetch_window(s, bx + ahead_x, by + ahead_y);
@@ -620,31 +686,24 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
                 // The walk through the lambda's own parameter, so a walk
                 // without pairs never meets the code that takes them.
                 const auto& pair_walk = walk_of(walk, deep);
-                constexpr bool may_pair = requires { pair_walk.pairs; };
                 if constexpr (may_pair && decltype(deep)::value) {
-                    if (pair_walk.pairs) {
-                        // The eight pixels' fractions, places and windows
-                        // in 64-bit lanes, all at once.
-                        const __m512i x = _mm512_add_epi64(_mm512_set1_epi64(bx), steps_x);
-                        const __m512i y = _mm512_add_epi64(_mm512_set1_epi64(by), steps_y);
-                        const __m512i ix = _mm512_srai_epi64(x, 16), iy = _mm512_srai_epi64(y, 16);
-                        const __m512i first = _mm512_min_epi64(ix, _mm512_permutex_epi64(ix, 0xB1));
-                        const __m512i row0 = _mm512_min_epi64(iy, _mm512_permutex_epi64(iy, 0xB1));
-                        const __m512i dy = _mm512_sub_epi64(iy, row0);
-                        const __m512i place = _mm512_add_epi64(_mm512_sub_epi64(ix, first),
-                            _mm512_add_epi64(dy, _mm512_add_epi64(dy, dy)));
-                        const __m512i top = _mm512_add_epi64(
-                            _mm512_mul_epi32(_mm512_sub_epi64(last_row, row0), stride),
-                            _mm512_add_epi64(first, _mm512_add_epi64(first, first)));
-                        alignas(64) std::int64_t fxs[8], fys[8], places[8], tops[8];
-                        _mm512_store_si512(fxs, _mm512_and_si512(x, fraction));
-                        _mm512_store_si512(fys, _mm512_and_si512(y, fraction));
-                        _mm512_store_si512(places, place);
-                        _mm512_store_si512(tops, top);
-                        for (int p = 0; p < 8; p += 2)
-                            pair_walk.pair_at(tops[p], fxs + p, fys + p, places + p, sums[p], sums[p + 1]);
-                        return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
-                            add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
+                    if (pairs) {
+                        const int at = c % stretch;
+                        // Unrolled, each pair's sums into the add tree at
+                        // once, so they need not wait on the stack
+                        // (BM_PageView at zoom 1, 30 degrees, smoothed, one
+                        // thread, processor ms, eight runs side by side on a
+                        // loaded machine, median: without VBMI 14.5 -> 13.8,
+                        // with 14.3 -> 13.3).
+                        __m512i pair_sums[4];
+#pragma GCC unroll 4
+                        for (int q = 0; q < 4; ++q) {
+                            const int p = at + 2 * q;
+                            __m512i a, b;
+                            pair_walk.pair_at(set_up.top[p], set_up.fx + p, set_up.fy + p, set_up.place + p, a, b);
+                            pair_sums[q] = add_pair(a, b);
+                        }
+                        return add_eight(add_four(pair_sums[0], pair_sums[1]), add_four(pair_sums[2], pair_sums[3]));
                     }
                 }
                 for (int p = 0; p < 8; ++p)
@@ -652,7 +711,7 @@ void supersample_turned(const view_super_job& sj, const view_image& s, const wal
                 return add_eight(add_four(add_pair(sums[0], sums[1]), add_pair(sums[2], sums[3])),
                     add_four(add_pair(sums[4], sums[5]), add_pair(sums[6], sums[7])));
             };
-            const __m512i sums = walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y)
+            const __m512i sums = walk.group_inside(bx, by)
                                      ? eight(std::true_type{})
                                      : eight(std::false_type{});
             // Sixteen sub-samples of at most 255 stay in 16 bits, so blue
@@ -759,7 +818,7 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
     const __m512i low_bytes_x = _mm512_and_si512(lane_x, byte), low_bytes_y = _mm512_and_si512(lane_y, byte);
     const __m512i ahead_columns = _mm512_set1_epi32(s.width);
     const __m512i ahead_rows = _mm512_set1_epi32(s.height > n ? s.height - n : 0);
-    const __m512i rows_down = _mm512_set1_epi32(n * s.stride);
+    const std::ptrdiff_t rows_down = -std::ptrdiff_t(n) * s.stride;
     // The source pixels of the sixteen lanes from (x, y) on, as in the AVX2
     // walk.
     auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
@@ -768,13 +827,16 @@ void pixel_lanes16_walk(const view_super_job& sj, const view_image& s, const pix
         const __mmask16 in = _mm512_cmplt_epu32_mask(ax, ahead_columns) & _mm512_cmplt_epu32_mask(ay, ahead_rows);
         const __m512i top = _mm512_add_epi32(_mm512_mullo_epi32(_mm512_sub_epi32(last_row, ay), stride),
             _mm512_add_epi32(ax, _mm512_add_epi32(ax, ax)));
-        alignas(64) std::int32_t upper[16], lower[16];
-        _mm512_store_si512(upper, _mm512_maskz_mov_epi32(in, top));
-        _mm512_store_si512(lower, _mm512_maskz_mov_epi32(in, _mm512_sub_epi32(top, rows_down)));
+        // As addresses, the upper rows' only, as in the AVX2 walk.
+        const __m512i offsets = _mm512_maskz_mov_epi32(in, top);
+        alignas(64) const char* upper[16];
+        _mm512_store_si512(upper, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_castsi512_si256(offsets))));
+        _mm512_store_si512(
+            upper + 8, _mm512_add_epi64(base, _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(offsets, 1))));
 #pragma GCC unroll 16
         for (int p = 0; p < 16; ++p) {
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+            _mm_prefetch(upper[p], _MM_HINT_T0);
+            _mm_prefetch(upper[p] + rows_down, _MM_HINT_T0);
         }
     };
     for (int r = 0; r < 2 && r < j.h; ++r)
@@ -1009,6 +1071,8 @@ void supersample_turned_lanes(const view_super_job& sj, const view_image& s)
             // 12.5-13.6).
             const std::int64_t step_x = 4 * j.xsx, step_y = 4 * j.xsy;
             walk.pairs = ex + (step_x < 0 ? -step_x : step_x) <= 2 * one && ey + (step_y < 0 ? -step_y : step_y) <= 2 * one;
+            // A group's last pixel is its eighth.
+            walk.span(7 * step_x, 7 * step_y);
             supersample_turned(sj, s, walk, 0);
             return;
         }

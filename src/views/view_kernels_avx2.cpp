@@ -14,6 +14,7 @@
 // position.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -646,10 +647,17 @@ struct lane_tables {
         // carry all ones where a lane passes one more whole pixel.
         __attribute__((always_inline)) __m256i look_up(std::int64_t f, __m256i& carry) const
         {
-            const __m256i flipped = _mm256_set1_epi16(std::int16_t((f & 0xffff) ^ 0x8000));
+            return look_up_row(_mm256_set1_epi16(std::int16_t((f & 0xffff) ^ 0x8000)), row[(f >> 8) & 255], carry);
+        }
+
+        // The same from the fraction with its top bit flipped in every
+        // 16-bit lane and the table row of its high byte.
+        __attribute__((always_inline)) __m256i look_up_row(__m256i flipped, const std::uint16_t* at_row,
+            __m256i& carry) const
+        {
             carry = _mm256_cmpgt_epi16(flipped, pixel_carry);
             const __m256i fl = _mm256_and_si256(flipped, _mm256_set1_epi16(0xff));
-            const __m256i* at = reinterpret_cast<const __m256i*>(row[(f >> 8) & 255]);
+            const __m256i* at = reinterpret_cast<const __m256i*>(at_row);
             return _mm256_blendv_epi8(_mm256_load_si256(at), _mm256_load_si256(at + 1),
                 _mm256_cmpgt_epi16(fl, weight_carry));
         }
@@ -702,6 +710,26 @@ struct lane_tables {
             place_pairs[k] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pairs));
         }
     }
+};
+
+// The set-up of a stretch of a row's pixels for pairs of deep 4 x 4 pixels
+// that share a window, worked out eight pixels at a time in vector lanes
+// before the stretch's pixels are: per pixel its fraction across and down
+// with the top bit flipped (as lane_tables::axis::look_up takes it), the
+// byte offsets of their table rows and of its place, and at a pair's
+// first pixel the byte offset of the pair's window's top row from that
+// of the window of its group's first pixel. Worked out pair by pair in
+// scalar code, this took two fifths of the walk's instructions; in vector
+// lanes group by group, just before the group read them back, it waited
+// on those stores (see supersample_turned_window).
+constexpr int pair_stretch = 256;  // pixels
+struct pair_setup {
+    alignas(32) std::int32_t flip_x[pair_stretch];
+    alignas(32) std::int32_t flip_y[pair_stretch];
+    alignas(32) std::int32_t row_x[pair_stretch];
+    alignas(32) std::int32_t row_y[pair_stretch];
+    alignas(32) std::int32_t place[pair_stretch];
+    alignas(32) std::int32_t top[pair_stretch];
 };
 
 // The turned 4 x 4 supersampling while a pixel's sixteen sub-samples
@@ -773,6 +801,28 @@ public:
         lanes<2, true>(w, bx2, by2, int((ix2 - first) + 3 * (iy2 - row0)), 0, bg2, red2);
     }
 
+    // Pixels p and p + 1 of a stretch set up as a pair (see pair_setup),
+    // both inside, from the window whose top row starts at top.
+    __attribute__((always_inline)) void pair_from(const BYTE* top, const pair_setup& set_up, int p, __m256i& bg,
+        __m256i& red, __m256i& bg2, __m256i& red2) const
+    {
+        const window w = window_from(top, sort_[0]);
+        set_up_lanes(w, set_up, p, bg, red);
+        set_up_lanes(w, set_up, p + 1, bg2, red2);
+    }
+
+    // Slot p of a stretch set up one window a slot (see pair_setup; the
+    // window starts at the slot's first sub-sample's pixel): a 4 x 4 pixel
+    // (halves 2) or two neighbouring 2 x 2 ones (halves 1), inside, from
+    // the window whose top row starts at top; their sums as pixel<halves,
+    // true> gives them.
+    template <int halves>
+    __attribute__((always_inline)) void slot_from(const BYTE* top, const pair_setup& set_up, int p, __m256i& bg,
+        __m256i& red) const
+    {
+        set_up_lanes<halves>(window_from(top, sort_[0]), set_up, p, bg, red);
+    }
+
     // Whether two neighbouring 4 x 4 pixels share one window: their
     // sub-samples together spread at most two source pixels across and
     // down.
@@ -790,11 +840,16 @@ private:
     {
         // Each row is read as 16 bytes ending inside it.
         const std::int64_t load = inside || first * 3 < row_bytes_ - 16 ? first * 3 : row_bytes_ - 16;
-        const BYTE* top = s_.bits + std::ptrdiff_t(s_.height - 1 - row0) * s_.stride + load;
+        return window_from(s_.bits + std::ptrdiff_t(s_.height - 1 - row0) * s_.stride + load,
+            sort_[inside ? 0 : first * 3 - load]);
+    }
+
+    // The window whose top row is read from top on, sorted by sort.
+    __attribute__((always_inline)) window window_from(const BYTE* top, __m256i sort) const
+    {
         auto row = [&](int k) __attribute__((always_inline)) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i*>(top - std::ptrdiff_t(k) * s_.stride));
         };
-        const __m256i sort = sort_[inside ? 0 : first * 3 - load];
         // Rows 0 and 2, 1 and 3 side by side; sorted, each half holds its
         // row's blue, green and red as three 32-bit words.
         auto pair = [&](int a, int b) __attribute__((always_inline)) {
@@ -818,7 +873,6 @@ private:
     {
         const std::int64_t width = s_.width, height = s_.height;
         const std::int64_t ix = bx >> 16, iy = by >> 16;
-        const __m256i blue = w.blue, green = w.green, red_table = w.red;
         const bool all_inside = inside || (ix >= 0 && iy >= 0 && ((bx + extent_x) >> 16) <= width - 2 &&
                                               ((by + extent_y) >> 16) <= height - 2);
         // The sixteen lanes' weights, fx and fy, and their whole pixels on,
@@ -827,8 +881,6 @@ private:
         const lane_tables& t = *tables_;
         // (255 - fx, fx) as the two bytes of each word.
         const __m256i wx = t.x.look_up(bx, carry_x), fy16 = t.y.look_up(by, carry_y);
-        const __m256i byte16 = _mm256_set1_epi16(255);
-        const __m256i cy = _mm256_sub_epi16(byte16, fy16);
         // Table indices of each lane's upper left and upper right pixel (4
         // dy + dx from the window's first, and one more) as the two bytes
         // of its word: those of its place, plus 1 for a carry across and 4
@@ -850,6 +902,41 @@ private:
                 _mm256_or_si256(_mm256_cmpgt_epi16(bound(-iy), dy), _mm256_cmpgt_epi16(dy, bound(height - 2 - iy)));
             out = _mm256_or_si256(across, down);
         }
+        blend<halves>(w, wx, fy16, upper, all_inside, out, bg, red);
+    }
+
+    // The sums of pixel p of a stretch set up as a pair (see pair_setup)
+    // from its window w, as lanes<halves, true> gives them.
+    template <int halves = 2>
+    __attribute__((always_inline)) void set_up_lanes(const window& w, const pair_setup& set_up, int p, __m256i& bg,
+        __m256i& red) const
+    {
+        const lane_tables& t = *tables_;
+        auto row_at = [](const std::uint16_t (*rows)[16], std::int32_t offset) __attribute__((always_inline)) {
+            return reinterpret_cast<const std::uint16_t*>(reinterpret_cast<const BYTE*>(rows) + offset);
+        };
+        __m256i carry_x, carry_y;
+        const __m256i wx = t.x.look_up_row(
+            _mm256_set1_epi16(std::int16_t(set_up.flip_x[p])), row_at(t.x.row, set_up.row_x[p]), carry_x);
+        const __m256i fy16 = t.y.look_up_row(
+            _mm256_set1_epi16(std::int16_t(set_up.flip_y[p])), row_at(t.y.row, set_up.row_y[p]), carry_y);
+        const __m256i place = _mm256_load_si256(
+            reinterpret_cast<const __m256i*>(reinterpret_cast<const BYTE*>(t.place_pairs) + set_up.place[p]));
+        __m256i upper = _mm256_add_epi16(place, _mm256_and_si256(carry_x, _mm256_set1_epi16(0x0101)));
+        upper = _mm256_add_epi16(upper, _mm256_and_si256(carry_y, _mm256_set1_epi16(0x0404)));
+        blend<halves>(w, wx, fy16, upper, true, _mm256_setzero_si256(), bg, red);
+    }
+
+    // The sums of a pixel from window w, the lanes' weights wx (see
+    // lane_tables::axis::fill) and fy16, their upper left and right pixels'
+    // table indices upper, and all ones in out for the lanes outside the
+    // source (unless all_inside).
+    template <int halves>
+    __attribute__((always_inline)) void blend(const window& w, __m256i wx, __m256i fy16, __m256i upper,
+        bool all_inside, __m256i out, __m256i& bg, __m256i& red) const
+    {
+        const __m256i blue = w.blue, green = w.green, red_table = w.red;
+        const __m256i cy = _mm256_sub_epi16(_mm256_set1_epi16(255), fy16);
         // Each lane's sub-sample in two steps of 16 and 32 bits. Across:
         // the (left, right) byte pair of each lane, less 128 so it reads as
         // signed bytes, times the unsigned weights (255 - fx, fx) gives
@@ -914,6 +1001,29 @@ public:
                ((bx + extent_x) >> 16) <= s_.width - 2 && ((by + extent_y) >> 16) <= s_.height - 2;
     }
 
+    // Whether inside() holds for the pixels at bx, by and at span_x,
+    // span_y on (set by span()), in two unsigned compares: inside() asks
+    // for 0 <= bx < (width - 5) 65536 (its column at most width - 6 for the
+    // 16 bytes) and bx + extent_x < (width - 1) 65536, and for 0 <= by <
+    // (height - 3) 65536 and by + extent_y < (height - 1) 65536.
+    bool group_inside(std::int64_t bx, std::int64_t by) const
+    {
+        return std::uint64_t(bx + span_low_x_) < room_x_ && std::uint64_t(by + span_low_y_) < room_y_;
+    }
+
+    void span(std::int64_t span_x, std::int64_t span_y)
+    {
+        const std::int64_t one = 65536, width = s_.width, height = s_.height;
+        const std::int64_t end_x = std::min((width - 5) * one, (width - 1) * one - extent_x);
+        const std::int64_t end_y = std::min((height - 3) * one, (height - 1) * one - extent_y);
+        span_low_x_ = std::min<std::int64_t>(span_x, 0);
+        span_low_y_ = std::min<std::int64_t>(span_y, 0);
+        const std::int64_t room_x = end_x - (span_x < 0 ? -span_x : span_x);
+        const std::int64_t room_y = end_y - (span_y < 0 ? -span_y : span_y);
+        room_x_ = std::uint64_t(room_x > 0 ? room_x : 0);
+        room_y_ = std::uint64_t(room_y > 0 ? room_y : 0);
+    }
+
     // Whether the weights have tables (every weight 0..255).
     bool usable() const { return tables_ != nullptr; }
 
@@ -925,6 +1035,8 @@ private:
     const view_image& s_;
     const std::int64_t row_bytes_;
     const lane_tables* tables_;
+    std::int64_t span_low_x_ = 0, span_low_y_ = 0;
+    std::uint64_t room_x_ = 0, room_y_ = 0;
     __m256i sort_[5];                    // by how many bytes a row is read before its first pixel
 };
 
@@ -986,14 +1098,97 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
     // turn): BM_Kernel_Super4x4Zoom1 at 30 degrees, fastest of runs side
     // by side on a loaded machine, a window a pixel / a pair, 1.15 / 1.08
     // ms, though 1 % more instructions. Working out the pairs' fractions
-    // and places in vector lanes, as the sixteen-lane walk does, took 10 %
-    // fewer instructions here but 5 % more time.
+    // and places in vector lanes group by group, just before the group
+    // read them, took 10 % fewer instructions but 5 % more time; for a
+    // stretch of a row at once before its groups (pair_setup), with a
+    // group's test for clamping in two compares, 16.6 -> 13.3 million
+    // instructions a call, and BM_PageView at zoom 1, 30 degrees, smoothed,
+    // one thread, processor ms, medians of runs side by side on a loaded
+    // machine: 18.0 -> 15.8. (Asking for a set-up group's windows rows on
+    // from its own window, about, instead of from a pixel's position took
+    // 2 % fewer instructions but 4 % more time.)
     const std::int64_t step_x = n * j.xsx, step_y = n * j.xsy;
     walk.pairs = n == 4 && walk.extent_x + (step_x < 0 ? -step_x : step_x) <= reach &&
                  walk.extent_y + (step_y < 0 ? -step_y : step_y) <= reach;
     const __m128i shift = _mm_cvtsi32_si128(sj.shift);
     const __m256i low16 = _mm256_set1_epi32(0xffff);
     const std::int64_t pixel_x = n * j.xsx, pixel_y = n * j.xsy;
+    // A group's last pixel: the eighth 4 x 4 one, or the seventh 2 x 2 one
+    // (the last four pairs' first).
+    walk.span((n == 4 ? 7 : 6) * pixel_x, (n == 4 ? 7 : 6) * pixel_y);
+    // Pairs take their set-up from a pass over each stretch of a row (see
+    // pair_setup), where the top rows' offsets fit 32 bits: a pixel's
+    // lanes lie within 2^20 of its group's first pixel (two pixels at
+    // most a pixel step), so a window starts within 16 rows of that one's.
+    const bool set_up_pairs = walk.pairs && s.stride < (1 << 24);
+    alignas(32) pair_setup set_up;
+    const __m256i lane_index = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i steps_x = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(pixel_x)));
+    const __m256i steps_y = _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(pixel_y)));
+    const __m256i stride = _mm256_set1_epi32(s.stride);
+    // The set-up of the eight pixels from set-up slot at on, the first at
+    // bx, by.
+    auto set_up_group = [&](int at, std::int64_t bx, std::int64_t by) __attribute__((always_inline)) {
+        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(bx & 0xffff)), steps_x);
+        const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(std::int32_t(by & 0xffff)), steps_y);
+        // Whole pixels on from the group's first pixel's, and the pairs'
+        // smaller ones.
+        const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+        const __m256i first = _mm256_min_epi32(ix, _mm256_shuffle_epi32(ix, 0xB1));
+        const __m256i row0 = _mm256_min_epi32(iy, _mm256_shuffle_epi32(iy, 0xB1));
+        const __m256i dy = _mm256_sub_epi32(iy, row0);
+        const __m256i place =
+            _mm256_add_epi32(_mm256_sub_epi32(ix, first), _mm256_add_epi32(dy, _mm256_add_epi32(dy, dy)));
+        const __m256i top =
+            _mm256_sub_epi32(_mm256_add_epi32(first, _mm256_add_epi32(first, first)), _mm256_mullo_epi32(row0, stride));
+        const __m256i fraction = _mm256_set1_epi32(0xffff), flip = _mm256_set1_epi32(0x8000);
+        const __m256i fx = _mm256_and_si256(x, fraction), fy = _mm256_and_si256(y, fraction);
+        auto put = [&](std::int32_t* to, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(to + at), v); };
+        put(set_up.flip_x, _mm256_xor_si256(fx, flip));
+        put(set_up.flip_y, _mm256_xor_si256(fy, flip));
+        // Table rows and places are 32 bytes each.
+        put(set_up.row_x, _mm256_slli_epi32(_mm256_srli_epi32(fx, 8), 5));
+        put(set_up.row_y, _mm256_slli_epi32(_mm256_srli_epi32(fy, 8), 5));
+        put(set_up.place, _mm256_slli_epi32(place, 5));
+        put(set_up.top, top);
+    };
+    // 2 x 2 pixels two at a time take theirs the same way, a slot each two
+    // pixels, and so do 4 x 4 pixels a window each, a slot a pixel; each
+    // slot's window placed from the stretch's first window: positions
+    // within 2^26 of its (a slot at most three pixels on from the last),
+    // so rows within 2^10 of its (the full redraw at zoom 1, 30 degrees,
+    // callgrind with FP_ISA=avx2: 131.7 -> 111.6 million instructions; one
+    // thread, processor ms, six runs side by side on a loaded machine,
+    // fastest: 9.25 -> 8.35, and 8.66 -> 7.71 with AVX-512, which takes
+    // this walk for 2 x 2; BM_Kernel_Super4x4Zoom0625 at 30 degrees, 16.2
+    // -> 14.7 million instructions a call, and side by side 1.17 -> 1.10 ms,
+    // medians of six runs on a loaded machine).
+    const int slot_pixels = n == 2 ? 2 : 1;
+    const bool set_up_slots = (n == 2 || !walk.pairs) && s.stride < (1 << 20);
+    const __m256i slot_steps_x =
+        _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(slot_pixels * pixel_x)));
+    const __m256i slot_steps_y =
+        _mm256_mullo_epi32(lane_index, _mm256_set1_epi32(std::int32_t(slot_pixels * pixel_y)));
+    // The set-up of the eight slots from slot at on, the first of which is
+    // offset_x, offset_y on from the stretch's first slot (whose fractions
+    // are fx0, fy0).
+    auto set_up_slots_at = [&](int at, std::int32_t fx0, std::int32_t fy0, std::int32_t offset_x, std::int32_t offset_y)
+        __attribute__((always_inline)) {
+        const __m256i x = _mm256_add_epi32(_mm256_set1_epi32(fx0 + offset_x), slot_steps_x);
+        const __m256i y = _mm256_add_epi32(_mm256_set1_epi32(fy0 + offset_y), slot_steps_y);
+        const __m256i ix = _mm256_srai_epi32(x, 16), iy = _mm256_srai_epi32(y, 16);
+        const __m256i fraction = _mm256_set1_epi32(0xffff), flip = _mm256_set1_epi32(0x8000);
+        const __m256i fx = _mm256_and_si256(x, fraction), fy = _mm256_and_si256(y, fraction);
+        auto put = [&](std::int32_t* to, __m256i v) { _mm256_store_si256(reinterpret_cast<__m256i*>(to + at), v); };
+        put(set_up.flip_x, _mm256_xor_si256(fx, flip));
+        put(set_up.flip_y, _mm256_xor_si256(fy, flip));
+        put(set_up.row_x, _mm256_slli_epi32(_mm256_srli_epi32(fx, 8), 5));
+        put(set_up.row_y, _mm256_slli_epi32(_mm256_srli_epi32(fy, 8), 5));
+        put(set_up.place, _mm256_setzero_si256());
+        put(set_up.top,
+            _mm256_sub_epi32(_mm256_add_epi32(ix, _mm256_add_epi32(ix, ix)), _mm256_mullo_epi32(iy, stride)));
+    };
+    std::ptrdiff_t stretch_top = 0;  // bytes into the source, as a deep group's windows have it
     for (int r = 0; r < j.h; ++r) {
         BYTE* d = j.dest.row(j.y + r) + std::ptrdiff_t(j.x) * 3;
         const std::int64_t row_x = j.px + std::int64_t(r) * n * j.ysx, row_y = j.py + std::int64_t(r) * n * j.ysy;
@@ -1002,17 +1197,47 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
         // window_prefetch_rows rows on.
         const std::int64_t ahead_x = window_prefetch_rows * n * j.ysx, ahead_y = window_prefetch_rows * n * j.ysy;
         for (int c = 0; c < j.w; c += 8) {
+            if (set_up_pairs && c % pair_stretch == 0) {
+                const int end = j.w - c < pair_stretch ? j.w : c + pair_stretch;
+                std::int64_t gx = bx, gy = by;
+                for (int g = c; g < end; g += 8, gx += 8 * pixel_x, gy += 8 * pixel_y)
+                    set_up_group(g - c, gx, gy);
+            }
+            if (set_up_slots && c % pair_stretch == 0) {
+                const int pixels = j.w - c < pair_stretch ? j.w - c : pair_stretch;
+                const int slots = (pixels + slot_pixels - 1) / slot_pixels;
+                stretch_top = std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + std::ptrdiff_t(bx >> 16) * 3;
+                const std::int32_t fx0 = std::int32_t(bx & 0xffff), fy0 = std::int32_t(by & 0xffff);
+                for (int q = 0; q < slots; q += 8)
+                    set_up_slots_at(q, fx0, fy0, std::int32_t(q * slot_pixels * pixel_x),
+                        std::int32_t(q * slot_pixels * pixel_y));
+            }
             prefetch_window(s, bx + ahead_x, by + ahead_y);
             // A last group of under eight works out all eight, each read
             // from inside the source as every window is, and writes its own.
             __m256i bg_sums, red_sums;
             if (n == 4) {
-                const bool deep = walk.inside(bx, by) && walk.inside(bx + 7 * pixel_x, by + 7 * pixel_y);
-                if (deep && walk.pairs) {
+                const bool deep = walk.group_inside(bx, by);
+                if (deep && set_up_pairs) {
                     // Each pair's sums go into the add tree at once, so
                     // they need not wait on the stack (BM_Kernel_Super4x4Zoom1
                     // at 30 degrees, callgrind: 17.6 -> 16.6 million
                     // instructions a call; side by side 88 -> 92 Mpx/s).
+                    __m256i bg_pairs[4], red_pairs[4];
+                    const BYTE* group_top =
+                        s.bits + std::ptrdiff_t(s.height - 1 - (by >> 16)) * s.stride + (bx >> 16) * 3;
+                    const int at = c % pair_stretch;
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q) {
+                        __m256i bg0, red0, bg1, red1;
+                        walk.pair_from(group_top + set_up.top[at + 2 * q], set_up, at + 2 * q, bg0, red0, bg1, red1);
+                        bg_pairs[q] = _mm256_hadd_epi32(bg0, bg1);
+                        red_pairs[q] = _mm256_hadd_epi32(red0, red1);
+                    }
+                    bx += 8 * pixel_x, by += 8 * pixel_y;
+                    bg_sums = sum_pair_sums(bg_pairs);
+                    red_sums = sum_pair_sums(red_pairs);
+                } else if (deep && walk.pairs) {
                     __m256i bg_pairs[4], red_pairs[4];
 #pragma GCC unroll 4
                     for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y) {
@@ -1025,7 +1250,12 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                     red_sums = sum_pair_sums(red_pairs);
                 } else {
                     __m256i bg[8], red[8];
-                    if (deep)
+                    if (deep && set_up_slots) {
+                        const int at = c % pair_stretch;
+                        for (int p = 0; p < 8; ++p)
+                            walk.slot_from<2>(s.bits + (stretch_top + set_up.top[at + p]), set_up, at + p, bg[p], red[p]);
+                        bx += 8 * pixel_x, by += 8 * pixel_y;
+                    } else if (deep)
                         for (int p = 0; p < 8; ++p, bx += pixel_x, by += pixel_y)
                             walk.pixel<2, true>(bx, by, bg[p], red[p]);
                     else
@@ -1036,7 +1266,14 @@ bool supersample_turned_window(const view_super_job& sj, const view_image& s)
                 }
             } else {
                 __m256i bg[4], red[4];
-                if (walk.inside(bx, by) && walk.inside(bx + 6 * pixel_x, by + 6 * pixel_y))
+                const bool deep = walk.group_inside(bx, by);
+                if (deep && set_up_slots) {
+                    const int at = c % pair_stretch / 2;
+#pragma GCC unroll 4
+                    for (int q = 0; q < 4; ++q)
+                        walk.slot_from<1>(s.bits + (stretch_top + set_up.top[at + q]), set_up, at + q, bg[q], red[q]);
+                    bx += 8 * pixel_x, by += 8 * pixel_y;
+                } else if (deep)
                     for (int q = 0; q < 4; ++q, bx += 2 * pixel_x, by += 2 * pixel_y)
                         walk.pixel<1, true>(bx, by, bg[q], red[q]);
                 else
@@ -1179,7 +1416,7 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
     // The prefetches' bounds, as in view_sampler_lanes.h.
     const __m256i ahead_columns = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.width) ^ 0x80000000u));
     const __m256i ahead_rows = _mm256_set1_epi32(std::int32_t(std::uint32_t(s.height > n ? s.height - n : 0) ^ 0x80000000u));
-    const __m256i rows_down = _mm256_set1_epi32(n * s.stride);
+    const std::ptrdiff_t rows_down = -std::ptrdiff_t(n) * s.stride;
     // The source pixels of the eight lanes from (x, y) on: each lane's
     // first sub-sample's upper row and the row n on.
     auto prefetch_group = [&](std::int64_t x, std::int64_t y) __attribute__((always_inline)) {
@@ -1189,14 +1426,25 @@ void pixel_lanes_walk(const view_super_job& sj, const view_image& s, const pixel
             _mm256_cmpgt_epi32(ahead_rows, _mm256_xor_si256(ay, flip)));
         const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_sub_epi32(last_row, ay), stride),
             _mm256_add_epi32(ax, _mm256_add_epi32(ax, ax)));
-        alignas(32) std::int32_t upper[8], lower[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(upper), _mm256_and_si256(top, in));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lower), _mm256_and_si256(_mm256_sub_epi32(top, rows_down), in));
+        // As addresses, the upper rows' only: each lower row lies n rows
+        // on from its upper one. (Taking 32-bit offsets out one by one
+        // took 8.62 million instructions a call of BM_Kernel_Super2x2 at 30
+        // degrees, callgrind, these 8.25. Asking from the addresses the
+        // lanes read, moved on by two rows of pixels to the nearest whole
+        // pixels, took 7.35, but then a lane's rows are a row off about a
+        // third of the time, and side by side the full redraw at zoom 0.33
+        // showed no gain beyond the noise of a loaded machine.)
+        const __m256i offsets = _mm256_and_si256(top, in);
+        alignas(32) const char* upper[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper),
+            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_castsi256_si128(offsets))));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(upper + 4),
+            _mm256_add_epi64(base, _mm256_cvtepi32_epi64(_mm256_extracti128_si256(offsets, 1))));
         // Unrolled: the loop took a third of the instructions asking.
 #pragma GCC unroll 8
         for (int p = 0; p < 8; ++p) {
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + upper[p]), _MM_HINT_T0);
-            _mm_prefetch(reinterpret_cast<const char*>(s.bits + lower[p]), _MM_HINT_T0);
+            _mm_prefetch(upper[p], _MM_HINT_T0);
+            _mm_prefetch(upper[p] + rows_down, _MM_HINT_T0);
         }
     };
     // The first two rows, which no row before asks for, all at once.

@@ -64,6 +64,16 @@ inline void store_pixels16(BYTE* d, __m512i b, __m512i g, __m512i r, int count)
     const __m512i parts = _mm512_shuffle_epi8(packed, _mm512_broadcast_i32x4(squeeze));
     const __m512i bytes =
         _mm512_permutexvar_epi32(_mm512_setr_epi32(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, 15, 15, 15, 15), parts);
+    if (count == 16) {
+        // Exactly 48 bytes in two plain stores: the masked store took a
+        // twelfth of the 2 x 2 pixel walk's samples in a profile of the
+        // full redraw at zoom 0.33, 30 degrees (without VBMI, one thread,
+        // processor ms, eight runs side by side on a loaded machine,
+        // fastest / median: 13.6 / 15.2 -> 13.1 / 14.9).
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm512_castsi512_si256(bytes));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm512_extracti32x4_epi32(bytes, 2));
+        return;
+    }
     _mm512_mask_storeu_epi8(d, (std::uint64_t(1) << (3 * count)) - 1, bytes);
 }
 

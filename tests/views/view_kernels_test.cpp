@@ -840,6 +840,73 @@ TEST_P(ViewKernels, SupersamplingFollowsAWeightTableChangedInPlace)
 INSTANTIATE_TEST_SUITE_P(Positions, ViewKernels, ::testing::Values(false, true),
     [](const auto& info) { return info.param ? "BeyondThirtyTwoBits" : "Near"; });
 
+// The turned window walks set up a row's 4 x 4 pixels, one or two to a
+// window, and its 2 x 2 pixels, a stretch of 256 pixels at a time before
+// reading them: rows deep inside a wide source that end just before, on
+// and just past a stretch's end, or run on over two or three stretches, in
+// every direction and mirrored, must give the scalar bytes all along.
+TEST(ViewKernels, TurnedRowsLongerThanAStretch)
+{
+    std::mt19937 rng(11);
+    std::int32_t weights[256];
+    for (int i = 0; i < 256; ++i)
+        weights[i] = (-2 * i * i * i) / 65025 + (3 * i * i) / 255;
+    owned_image source(900, 900, rng);
+    const int widths[] = {255, 256, 257, 263, 511, 513, 700};
+    // The smoothing pass's 4 x 4 sub-step at zoom 1 and the direct pass's 2
+    // x 2 one, and either side of each: two neighbouring pixels share a
+    // window up to about 0.26 and 0.6 at 30 degrees; then 4 x 4 pixels a
+    // window each (zoom 0.55 to 0.95).
+    struct pass {
+        int n;
+        double steps[3];
+    };
+    const pass passes[] = {{4, {0.2, 0.25, 0.26}}, {2, {0.45, 0.5, 0.55}}, {4, {0.3, 0.4, 0.45}}};
+    const double angles[] = {30, 45, 120, 200, 330, 3};
+    for (const pass& pass_case : passes)
+        for (const int w : widths)
+            for (const double step : pass_case.steps)
+                for (const double degrees : angles) {
+                    const int n = pass_case.n;
+                    const double a = degrees * pi / 180;
+                    const bool mh = rng() & 1, mv = rng() & 1;
+                    const int h = 2;
+                    view_super_job sj;
+                    sj.job.x = 0, sj.job.y = 0, sj.job.w = w, sj.job.h = h;
+                    sj.job.xsx = to_fixed(step * std::cos(a)) * (mh ? -1 : 1);
+                    sj.job.xsy = to_fixed(step * std::sin(a)) * (mh ? -1 : 1);
+                    sj.job.ysx = to_fixed(step * std::cos(a + pi / 2)) * (mv ? -1 : 1);
+                    sj.job.ysy = to_fixed(step * std::sin(a + pi / 2)) * (mv ? -1 : 1);
+                    // The row's middle at the source's centre.
+                    const double half = w / 2.0 * n;
+                    sj.job.px = to_fixed(450) - std::int64_t(half * double(sj.job.xsx));
+                    sj.job.py = to_fixed(450) - std::int64_t(half * double(sj.job.xsy));
+                    sj.job.weights = weights;
+                    sj.n = n;
+                    sj.shift = n == 4 ? 4 : 2;
+                    std::vector<view_accumulator> acc(static_cast<std::size_t>(w));
+                    sj.acc = acc.data();
+                    const int stride = w * 3 + 4;
+                    std::vector<BYTE> first(std::size_t(stride) * h), second;
+                    for (BYTE& b : first)
+                        b = BYTE(rng());
+                    const std::vector<BYTE> before = first;
+                    auto run = [&](const view_kernel_set& k, std::vector<BYTE>& bytes) {
+                        sj.job.dest = view_image{bytes.data(), stride, w, h};
+                        k.supersample(sj, source.image);
+                    };
+                    run(view_kernels_scalar(), first);
+                    for (const supersampling_path& path : supersampling_paths()) {
+                        second = before;
+                        run(*path.set, second);
+                        ASSERT_EQ(first, second) << n << " x " << n << ", " << w << " pixels, step " << step << " at "
+                                                 << degrees << " degrees"
+                                                 << (mh ? ", mirrored across" : "") << (mv ? ", mirrored down" : "")
+                                                 << path.label;
+                    }
+                }
+}
+
 // The lane walk of wide turned steps finds a lane's pixels by rows under
 // 32768 bytes apart one way and by rows further apart another; rows just
 // under and just over that, with pixels far along them, must both give the
