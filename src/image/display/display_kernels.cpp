@@ -146,11 +146,12 @@ __attribute__((target("avx2"))) inline void load_groups(const unsigned char* p, 
     tail = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(at(16))), _mm_loadl_epi64(at(40)), 1);
 }
 
-// The output bytes of eight pixels (the low 24 bytes) from rows a and b.
+// The byte shuffles and the lane join reduce_row_avx2 makes once a row.
 struct reduce_shuffles {
     __m256i left_head, right_head, left_mid, right_mid, compact, join;
 };
 
+// The output bytes of eight pixels (the low 24 bytes) from rows a and b.
 __attribute__((target("avx2"))) inline __m256i reduce_group(
     const unsigned char* a, const unsigned char* b, const reduce_shuffles& k)
 {
