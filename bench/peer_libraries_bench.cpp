@@ -329,6 +329,29 @@
 // each): 4.7 % fewer instructions, but ours slower in four of six pairs on
 // AVX-512 and no faster on AVX2 against four-row bands.
 //
+// The dabs on every path, FP_PEER_ROUNDS=5, one core at load 2-11, two
+// runs each (fresh / touched, r2 / r8 / r32 / r128):
+//   avx2     fresh    3.00 2.98 | 2.21 2.10 | 2.67 2.73 | 2.39 2.30
+//            touched  3.15 3.04 | 2.38 2.27 | 2.90 2.98 | 2.69 2.38
+//   avx512   fresh    3.22 2.79 | 2.47 2.40 | 3.87 3.74 | 3.26 3.39
+//            touched  3.08 3.03 | 2.27 2.31 | 4.14 3.95 | 3.64 3.54
+//   widest   fresh    3.20 3.15 | 2.35 2.12 | 3.83 3.66 | 3.32 3.37
+//            touched  2.99 2.97 | 2.29 2.22 | 3.98 3.89 | 3.59 3.56
+//   sse2     fresh    2.53 2.69 | 1.34 1.43 | 1.99 1.96 | 1.72 1.69
+//            touched  2.65 2.30 | 1.51 1.34 | 2.08 1.97 | 1.73 1.74
+// Every row of the AVX2 and AVX-512 paths is above twice the peer, radius 8
+// the lowest; the SSE2 path stays below it at radius 8, 32 and 128, where
+// the dab kernel's SSE2 groups are most of our stroke's time.
+//
+// The AVX2 merges with the fused multiply-add (page_recomposite_notes.md):
+// the normal page's folder merge about a twentieth faster alone, the
+// page's instructions 0.6 % fewer. Main's binary and this one side by side
+// (cores 0 and 1, swapped pair by pair, FP_PEER_ROUNDS=5, load 8-9), the
+// normal page's ours / peer: AVX2 1.54, 1.57, 1.43, 1.54, 1.75, 1.62 ->
+// 1.81, 2.03, 1.54, 1.60, 1.72, 1.72; on AVX-512, the same code in both,
+// 2.05, 2.25 and 1.79, 1.43: the swing of one build is larger than the
+// change.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -25,15 +25,23 @@ void copy_row_rgb_sse2(unsigned char* d, const unsigned char* s, int count)
     const __m128i next3 = _mm_set1_epi64x(0xFFFFFF000000);
     const __m128i first6 = _mm_setr_epi32(-1, 0xFFFF, 0, 0);
     const __m128i second6 = _mm_setr_epi32(0, static_cast<int>(0xFFFF0000), -1, 0);
-    int x = 0;
-    for (; x + 4 <= count; x += 4, d += 12, s += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const auto group = [&](const unsigned char* from) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         const __m128i pairs = _mm_or_si128(_mm_and_si128(v, low3), _mm_and_si128(_mm_srli_epi64(v, 8), next3));
-        const __m128i out =
-            _mm_or_si128(_mm_and_si128(pairs, first6), _mm_and_si128(_mm_srli_si128(pairs, 2), second6));
+        return _mm_or_si128(_mm_and_si128(pairs, first6), _mm_and_si128(_mm_srli_si128(pairs, 2), second6));
+    };
+    int x = 0;
+    // While another group follows, its twelve bytes go out in one 16-byte
+    // store whose last four the next group's store overwrites; the last
+    // group stores its twelve alone, so nothing past the row is written.
+    for (; x + 8 <= count; x += 4, d += 12, s += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), group(s));
+    if (x + 4 <= count) {
+        const __m128i out = group(s);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
         const int last = _mm_cvtsi128_si32(_mm_srli_si128(out, 8));
         std::memcpy(d + 8, &last, sizeof last);
+        x += 4, d += 12, s += 16;
     }
     copy_row_rgb_scalar(d, s, count - x);
 }
@@ -47,11 +55,22 @@ __attribute__((target("avx2"))) void copy_row_rgb_avx2(unsigned char* d, const u
         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
     const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     int x = 0;
-    for (; x + 8 <= count; x += 8, d += 24, s += 32) {
+    // While another group follows, a group's 24 bytes go out in one 32-byte
+    // store whose last eight the next group's store overwrites: one store a
+    // group instead of two, where a tile's rows wait on their stores to the
+    // composite's lines. The last group stores its 24 alone, so nothing past
+    // the row is written.
+    for (; x + 16 <= count; x += 8, d += 24, s += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        _mm256_storeu_si256(
+            reinterpret_cast<__m256i*>(d), _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, compact), join));
+    }
+    if (x + 8 <= count) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         const __m256i out = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v, compact), join);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(out));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(out, 1));
+        x += 8, d += 24, s += 32;
     }
     copy_row_rgb_sse2(d, s, count - x);
 }
@@ -127,46 +146,64 @@ __attribute__((target("avx2"))) inline void load_groups(const unsigned char* p, 
     tail = _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadl_epi64(at(16))), _mm_loadl_epi64(at(40)), 1);
 }
 
+// The byte shuffles and the lane join reduce_row_avx2 makes once a row.
+struct reduce_shuffles {
+    __m256i left_head, right_head, left_mid, right_mid, compact, join;
+};
+
+// The output bytes of eight pixels (the low 24 bytes) from rows a and b.
+__attribute__((target("avx2"))) inline __m256i reduce_group(
+    const unsigned char* a, const unsigned char* b, const reduce_shuffles& k)
+{
+    __m256i top_head, top_tail, bottom_head, bottom_tail;
+    load_groups(a, top_head, top_tail);
+    load_groups(b, bottom_head, bottom_tail);
+    const __m256i top_mid = _mm256_alignr_epi8(top_tail, top_head, 8);
+    const __m256i bottom_mid = _mm256_alignr_epi8(bottom_tail, bottom_head, 8);
+    const __m256i first = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_shuffle_epi8(top_head, k.left_head), _mm256_shuffle_epi8(top_head, k.right_head)),
+        _mm256_add_epi16(
+            _mm256_shuffle_epi8(bottom_head, k.left_head), _mm256_shuffle_epi8(bottom_head, k.right_head)));
+    const __m256i second = _mm256_add_epi16(
+        _mm256_add_epi16(_mm256_shuffle_epi8(top_mid, k.left_mid), _mm256_shuffle_epi8(top_mid, k.right_mid)),
+        _mm256_add_epi16(_mm256_shuffle_epi8(bottom_mid, k.left_mid), _mm256_shuffle_epi8(bottom_mid, k.right_mid)));
+    const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(first, 2), _mm256_srli_epi16(second, 2));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, k.compact), k.join);
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void reduce_row_avx2(
     unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
 {
     constexpr char z = -128;  // a shuffle index that gives 0
-    // Per lane, from source bytes 0-15 (head) and 8-23 (mid) of a group: the
-    // left and the right pixel of each pair as 16-bit values, three pixels'
-    // colours from each.
-    const __m256i left_head = _mm256_setr_epi8(
-        0, z, 1, z, 2, z, 6, z, 7, z, 8, z, z, z, z, z, 0, z, 1, z, 2, z, 6, z, 7, z, 8, z, z, z, z, z);
-    const __m256i right_head = _mm256_setr_epi8(
-        3, z, 4, z, 5, z, 9, z, 10, z, 11, z, z, z, z, z, 3, z, 4, z, 5, z, 9, z, 10, z, 11, z, z, z, z, z);
-    const __m256i left_mid = _mm256_setr_epi8(
-        4, z, 5, z, 6, z, 10, z, 11, z, 12, z, z, z, z, z, 4, z, 5, z, 6, z, 10, z, 11, z, 12, z, z, z, z, z);
-    const __m256i right_mid = _mm256_setr_epi8(
-        7, z, 8, z, 9, z, 13, z, 14, z, 15, z, z, z, z, z, 7, z, 8, z, 9, z, 13, z, 14, z, 15, z, z, z, z, z);
-    // The twelve output bytes of each lane to its bottom, then both lanes'
-    // together.
-    const __m256i compact = _mm256_setr_epi8(
-        0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z, 0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z);
-    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    const reduce_shuffles k{
+        // Per lane, from source bytes 0-15 (head) and 8-23 (mid) of a group:
+        // the left and the right pixel of each pair as 16-bit values, three
+        // pixels' colours from each.
+        _mm256_setr_epi8(
+            0, z, 1, z, 2, z, 6, z, 7, z, 8, z, z, z, z, z, 0, z, 1, z, 2, z, 6, z, 7, z, 8, z, z, z, z, z),
+        _mm256_setr_epi8(
+            3, z, 4, z, 5, z, 9, z, 10, z, 11, z, z, z, z, z, 3, z, 4, z, 5, z, 9, z, 10, z, 11, z, z, z, z, z),
+        _mm256_setr_epi8(
+            4, z, 5, z, 6, z, 10, z, 11, z, 12, z, z, z, z, z, 4, z, 5, z, 6, z, 10, z, 11, z, 12, z, z, z, z, z),
+        _mm256_setr_epi8(
+            7, z, 8, z, 9, z, 13, z, 14, z, 15, z, z, z, z, z, 7, z, 8, z, 9, z, 13, z, 14, z, 15, z, z, z, z, z),
+        // The twelve output bytes of each lane to its bottom, then both
+        // lanes' together.
+        _mm256_setr_epi8(
+            0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z, 0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, z, z, z, z),
+        _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7)};
     int x = 0;
-    for (; x + 8 <= count; x += 8, d += 24, a += 48, b += 48) {
-        __m256i top_head, top_tail, bottom_head, bottom_tail;
-        load_groups(a, top_head, top_tail);
-        load_groups(b, bottom_head, bottom_tail);
-        const __m256i top_mid = _mm256_alignr_epi8(top_tail, top_head, 8);
-        const __m256i bottom_mid = _mm256_alignr_epi8(bottom_tail, bottom_head, 8);
-        const __m256i first = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_shuffle_epi8(top_head, left_head), _mm256_shuffle_epi8(top_head, right_head)),
-            _mm256_add_epi16(
-                _mm256_shuffle_epi8(bottom_head, left_head), _mm256_shuffle_epi8(bottom_head, right_head)));
-        const __m256i second = _mm256_add_epi16(
-            _mm256_add_epi16(_mm256_shuffle_epi8(top_mid, left_mid), _mm256_shuffle_epi8(top_mid, right_mid)),
-            _mm256_add_epi16(_mm256_shuffle_epi8(bottom_mid, left_mid), _mm256_shuffle_epi8(bottom_mid, right_mid)));
-        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(first, 2), _mm256_srli_epi16(second, 2));
-        const __m256i out = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(packed, compact), join);
+    // One 32-byte store a group while another follows, as copy_row_rgb_avx2
+    // stores them.
+    for (; x + 16 <= count; x += 8, d += 24, a += 48, b += 48)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), reduce_group(a, b, k));
+    if (x + 8 <= count) {
+        const __m256i out = reduce_group(a, b, k);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(out));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(out, 1));
+        x += 8, d += 24, a += 48, b += 48;
     }
     reduce_row_sse2(d, a, b, count - x);
 }

@@ -23,7 +23,9 @@ instruction_set widest_on_this_processor()
 #if defined(__x86_64__) || defined(__i386__)
     if (!__builtin_cpu_supports("sse2"))
         return instruction_set::scalar;
-    if (!__builtin_cpu_supports("avx2"))
+    // Every processor with AVX2 also has the fused multiply-adds, which the
+    // AVX2 merge kernels use; one that reports AVX2 alone takes SSE2.
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma"))
         return instruction_set::sse2;
     if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw"))
         return instruction_set::avx2;

@@ -7,7 +7,7 @@
 bool sse2_available();
 
 // The instruction sets the pixel kernels have paths for, narrowest first.
-// avx512 is the foundation with the byte and word instructions (F, BW);
+// avx2 includes the fused multiply-adds (FMA); avx512 is the foundation with the byte and word instructions (F, BW);
 // avx512vbmi adds the byte permutes (VBMI).
 enum class instruction_set { scalar, sse2, avx2, avx512, avx512vbmi };
 

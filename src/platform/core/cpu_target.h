@@ -7,6 +7,8 @@
 // linker may keep that copy for every caller.
 //
 //   FP_TARGET_BEGIN_AVX2          AVX2
+//   FP_TARGET_BEGIN_AVX2_FMA      AVX2 with the fused multiply-adds (FMA),
+//                                 which the AVX2 set counts on
 //   FP_TARGET_BEGIN_AVX512        AVX-512 foundation and byte/word
 //   FP_TARGET_BEGIN_AVX512VBMI    the same with the byte permutes (VBMI)
 //   FP_TARGET_BEGIN_AVX512VNNI    AVX-512 F and BW with the 16-bit dot
@@ -20,6 +22,7 @@
 #define FP_TARGET_BEGIN_SET(set) \
     FP_TARGET_PRAGMA(clang attribute push(__attribute__((target(set))), apply_to = function))
 #define FP_TARGET_BEGIN_AVX2 FP_TARGET_BEGIN_SET("avx2")
+#define FP_TARGET_BEGIN_AVX2_FMA FP_TARGET_BEGIN_SET("avx2,fma")
 #define FP_TARGET_BEGIN_AVX512 FP_TARGET_BEGIN_SET("avx512f,avx512bw")
 #define FP_TARGET_BEGIN_AVX512VBMI FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vbmi")
 #define FP_TARGET_BEGIN_AVX512VNNI FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vnni")
@@ -36,6 +39,7 @@
     FP_TARGET_PRAGMA(GCC diagnostic ignored "-Wmaybe-uninitialized") \
     FP_TARGET_PRAGMA(GCC diagnostic ignored "-Wuninitialized")
 #define FP_TARGET_BEGIN_AVX2 FP_TARGET_BEGIN_SET("avx2")
+#define FP_TARGET_BEGIN_AVX2_FMA FP_TARGET_BEGIN_SET("avx2,fma")
 #define FP_TARGET_BEGIN_AVX512 FP_TARGET_BEGIN_SET("avx512f,avx512bw") FP_TARGET_QUIET_AVX512_HEADERS
 #define FP_TARGET_BEGIN_AVX512VBMI \
     FP_TARGET_BEGIN_SET("avx512f,avx512bw,avx512vbmi") FP_TARGET_QUIET_AVX512_HEADERS
