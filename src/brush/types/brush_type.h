@@ -100,6 +100,9 @@ public:
     // the tiles the tail wrote go back and every copy stays, as that
     // take-back leaves them without a checkpoint.
     void put_back_due_tiles();
+    // Those of the tiles' blocks the rectangle reaches alone; the rest stay
+    // due.
+    void put_back_due_blocks(int left, int top, int width, int height);
     // The take-back of a tail after which the stroke goes on and draws
     // another: only the tiles the tail wrote go back, and every copy stays
     // for the next tail's start (save_stroke_state), which needs no new copy
