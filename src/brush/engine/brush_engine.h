@@ -85,7 +85,8 @@ public:
     void restore_saved_tiles();
     // Puts the tail's start back on the paper when restore_saved_tiles left
     // it due (see c_brush_type::put_back_due_tiles); everything here that
-    // draws or reads the paper calls it first.
+    // draws or reads the paper calls it first, but pen_move for a settled
+    // point, whose dabs put back what they prepare.
     void put_back_due_tiles();
     // The take-back of a tail another one follows from the same start (see
     // c_brush_type::restore_saved_tiles_for_next_tail).

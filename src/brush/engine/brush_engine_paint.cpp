@@ -166,7 +166,10 @@ void BrushEngine::pen_move(double x, double y, double pressure, double time)
 {
     if (!current_type)
         return;
-    current_type->put_back_due_tiles();
+    // A settled point's dabs put back what they prepare of a tail's start
+    // that is due back, and leave the rest due (c_brush_type::prepare_area).
+    if (current_type->snapshot_held)
+        current_type->put_back_due_tiles();
     constrain_to_ruler(x, y);
     // Points of a tentative tail are taken back; they are never recorded.
     if (!current_type->snapshot_held)

@@ -287,6 +287,21 @@ void c_brush_canvas::drop_tile_copy(int column, int row)
     }
 }
 
+void c_brush_canvas::drop_tile_blocks(int column, int row, block_mask blocks)
+{
+    paper_cell** slot = tile_copy_slot(column, row);
+    if (!slot || !*slot)
+        return;
+    if (const auto at = static_cast<std::size_t>(row * tile_columns() + column); at < written_blocks.size())
+        written_blocks[at] &= ~blocks;
+    if (const block_mask kept = kept_blocks(*slot) & ~blocks) {
+        set_kept_blocks(*slot, kept);
+    } else {
+        delete[] *slot;
+        *slot = nullptr;
+    }
+}
+
 void c_brush_canvas::note_tile_written(int column, int row, block_mask blocks)
 {
     if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
@@ -302,18 +317,29 @@ bool c_brush_canvas::put_back_written_tiles()
     if (paper.empty() || written_blocks.size() != static_cast<std::size_t>(tile_columns() * tile_rows()))
         return false;
     for (int row = 0; row < tile_rows(); ++row)
-        for (int column = 0; column < tile_columns(); ++column) {
-            block_mask& written = written_blocks[static_cast<std::size_t>(row * tile_columns() + column)];
-            paper_cell** slot = tile_copy_slot(column, row);
-            if (!written || !slot || !*slot)
-                continue;
-            const block_mask blocks = kept_blocks(*slot) & std::exchange(written, 0);
-            if (!blocks)
-                continue;
-            prepare_blocks(column, row, blocks);
-            save_checkpoint_tile(column, row, blocks);
-            write_tile(column, row, *slot, blocks);
-        }
+        for (int column = 0; column < tile_columns(); ++column)
+            if (written_blocks[static_cast<std::size_t>(row * tile_columns() + column)])
+                put_back_written_blocks(column, row, all_blocks);
+    return true;
+}
+
+bool c_brush_canvas::put_back_written_blocks(int column, int row, block_mask blocks)
+{
+    if (paper.empty() || written_blocks.size() != static_cast<std::size_t>(tile_columns() * tile_rows()))
+        return false;
+    if (column < 0 || row < 0 || column >= tile_columns() || row >= tile_rows())
+        return true;
+    block_mask& written = written_blocks[static_cast<std::size_t>(row * tile_columns() + column)];
+    const block_mask due = written & blocks;
+    written &= ~blocks;
+    paper_cell** slot = tile_copy_slot(column, row);
+    if (!due || !slot || !*slot)
+        return true;
+    if (const block_mask back = kept_blocks(*slot) & due) {
+        prepare_blocks(column, row, back);
+        save_checkpoint_tile(column, row, back);
+        write_tile(column, row, *slot, back);
+    }
     return true;
 }
 

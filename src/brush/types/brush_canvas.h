@@ -121,8 +121,17 @@ public:
     // back) while no tile is tracked.
     void note_tile_written(int column, int row, block_mask blocks = all_blocks);
     bool put_back_written_tiles();
+    // The same for the written blocks among `blocks` of one tile alone: the
+    // others stay written, their copies due back later (or made needless by
+    // going back to a checkpoint, which holds the paper as it is there).
+    // False (nothing written back) while no tile is tracked.
+    bool put_back_written_blocks(int column, int row, block_mask blocks);
     // Drops the copy of one tile, the paper kept as it is.
     void drop_tile_copy(int column, int row);
+    // Drops the blocks from the tile's copy (written or not), which the
+    // paper is about to change outside a tail: the copy's other blocks stay
+    // what they were to the next tail's take-back.
+    void drop_tile_blocks(int column, int row, block_mask blocks);
 
     // Checkpoints partway along the tail, each in a slot of its own: a
     // checkpoint copies a tile only when the tile is first written after

@@ -421,8 +421,32 @@ void c_brush_type::step_line(double x0, double y0, double r0, double x1, double 
 
 bool c_brush_type::prepare_area(int left, int top, int width, int height)
 {
-    put_back_due_tiles();
+    // Settled points laid while the tail's start is due back put back only
+    // the blocks they prepare: the next tail may go back to a checkpoint,
+    // which makes the rest needless. A tail's own dabs find all of it back.
+    if (tiles_back_due && !snapshot_held)
+        put_back_due_blocks(left, top, width, height);
+    else
+        put_back_due_tiles();
     return prepare_tiles(left, top, width, height);
+}
+
+void c_brush_type::put_back_due_blocks(int left, int top, int width, int height)
+{
+    c_brush_canvas* buffer = work_buffer();
+    if (!buffer)
+        return;
+    const int x0 = std::max(0, left), y0 = std::max(0, top);
+    const int x1 = std::min(buffer->width(), left + width), y1 = std::min(buffer->height(), top + height);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    constexpr int t = c_brush_canvas::tile_size;
+    for (int row = y0 / t; row < std::min(buffer->tile_rows(), (y1 + t - 1) / t); ++row)
+        for (int column = x0 / t; column < std::min(buffer->tile_columns(), (x1 + t - 1) / t); ++column)
+            if (!buffer->put_back_written_blocks(column, row, buffer->blocks_in(column, row, left, top, width, height))) {
+                put_back_due_tiles();
+                return;
+            }
 }
 
 bool c_brush_type::prepare_tiles(int left, int top, int width, int height)
@@ -460,10 +484,10 @@ void c_brush_type::keep_tile_copies(c_brush_canvas& buffer, int column, int row,
     if (snapshot_held) {
         buffer.save_tile_copy(column, row, blocks);
         buffer.note_tile_written(column, row, blocks);
-    } else if (tiles_kept) {
+    } else if (tiles_kept || tiles_back_due) {
         // Written outside a tail: the next tail's start differs from the
-        // copy here.
-        buffer.drop_tile_copy(column, row);
+        // copy in these blocks (put back first when they were due).
+        buffer.drop_tile_blocks(column, row, blocks);
     }
 }
 

@@ -95,18 +95,23 @@ public:
     // While a tail checkpoint is held, restore_saved_tiles leaves the tiles
     // due back until going back to a checkpoint makes that needless, or
     // until this: the engine calls it before anything that draws or reads
-    // the paper, and the type before it prepares an area. When the take-back
-    // was one for the next tail (restore_saved_tiles_for_next_tail), only
-    // the tiles the tail wrote go back and every copy stays, as that
-    // take-back leaves them without a checkpoint.
+    // the paper but a settled point (whose dabs put back the blocks they
+    // prepare, put_back_due_blocks), and the type before a tail's dabs
+    // prepare an area. When the take-back was one for the next tail
+    // (restore_saved_tiles_for_next_tail), only the tiles the tail wrote go
+    // back and every copy stays, as that take-back leaves them without a
+    // checkpoint.
     void put_back_due_tiles();
+    // Those of the tiles' blocks the rectangle reaches alone; the rest stay
+    // due.
+    void put_back_due_blocks(int left, int top, int width, int height);
     // The take-back of a tail after which the stroke goes on and draws
     // another: only the tiles the tail wrote go back, and every copy stays
     // for the next tail's start (save_stroke_state), which needs no new copy
     // of a tile it touches again. Settled points laid before it drop the
-    // copies of the tiles they prepare, whose start changes; anything else
-    // the engine does drops them all (drop_kept_tiles). With a checkpoint
-    // held, or reuse_tail_tiles off: restore_saved_tiles.
+    // blocks they prepare from the copies, whose start changes; anything
+    // else the engine does drops them all (drop_kept_tiles). With a
+    // checkpoint held, or reuse_tail_tiles off: restore_saved_tiles.
     void restore_saved_tiles_for_next_tail();
     void drop_kept_tiles();
     static bool reuse_tail_tiles;

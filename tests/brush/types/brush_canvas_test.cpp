@@ -2,7 +2,9 @@
 // write-backs) move every byte of a tile's cells and nothing around them,
 // as a plain copy of each row does, on rows that start at every alignment.
 // Copies that keep only the blocks prepared rectangles reached leave the
-// paper as copies of whole tiles did, whatever a tail does in between.
+// paper as copies of whole tiles did, whatever a tail does in between, also
+// when dabs outside a tail put back only the blocks of the tail's start they
+// prepare and drop only those from its copies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -237,6 +239,23 @@ public:
             note_tile_written(column, row, blocks);
         }
     }
+    // As a brush type prepares a rectangle for a dab outside a tail while
+    // the tail's start is due back: the written blocks the rectangle
+    // reaches go back first, and then leave the copies.
+    void prepare_due(int left, int top, int w, int h)
+    {
+        const int x0 = std::max(0, left), y0 = std::max(0, top);
+        const int x1 = std::min(width(), left + w), y1 = std::min(height(), top + h);
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        for (int row = y0 / tile; row < std::min(tile_rows(), (y1 + tile - 1) / tile); ++row)
+            for (int column = x0 / tile; column < std::min(tile_columns(), (x1 + tile - 1) / tile); ++column) {
+                const block_mask blocks = blocks_in(column, row, left, top, w, h);
+                ASSERT_TRUE(put_back_written_blocks(column, row, blocks));
+                keep(false, column, row, blocks);
+                drop_tile_blocks(column, row, blocks);
+            }
+    }
     // As a brush type goes back to a checkpoint: the copies take the blocks
     // written back.
     void go_back_to(bool tail, int slot)
@@ -266,17 +285,35 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
             bytes[i] = static_cast<unsigned char>(random());
         block_canvas canvas(start, width, height);
         whole_tile_copies reference(start, block_canvas::stride, 3, 3, width, height);
-        // Written outside a tail: the copies kept of the tiles go.
+        bool tail = false;
+        // The tail's start is due back on the paper: the dabs outside the
+        // tail put back the blocks they prepare, while the reference put
+        // back every written tile before the first of them; going back to a
+        // checkpoint makes the rest needless. Until then the two papers
+        // differ where the tail wrote.
+        bool due = false, reference_due = false;
+        // Written outside a tail: the copies kept of the tiles go (the
+        // rectangle's blocks alone in every other column, and always while
+        // the start is due, where prepare_due dropped them).
         const auto drop_copies = [&](int left, int top, int w, int h) {
             for (int row = std::max(top, 0) / tile; row <= std::min(height - 1, top + h - 1) / tile; ++row)
                 for (int column = std::max(left, 0) / tile; column <= std::min(width - 1, left + w - 1) / tile;
                      ++column) {
-                    canvas.drop_tile_copy(column, row);
+                    if (!due && column % 2)
+                        canvas.drop_tile_blocks(column, row, canvas.blocks_in(column, row, left, top, w, h));
+                    else if (!due)
+                        canvas.drop_tile_copy(column, row);
                     reference.tail_copies.erase({column, row});
                     reference.written.erase({column, row});
                 }
         };
-        bool tail = false;
+        const auto put_back_due = [&] {
+            if (due)
+                canvas.put_back_written_tiles();
+            if (reference_due)
+                reference.put_back_written_tiles();
+            due = reference_due = false;
+        };
         std::array<bool, c_brush_canvas::checkpoint_slots> held{};
         for (int step = 0; step < 300; ++step) {
             const int what = draw(20);
@@ -285,7 +322,12 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
                 // (and now and then the picture's edge and beyond it).
                 const int w = 1 + draw(what < 2 ? 3 * tile : 40), h = 1 + draw(what < 2 ? 3 * tile : 40);
                 const int left = draw(width + 20) - 10 - w / 2, top = draw(height + 20) - 10 - h / 2;
-                canvas.prepare(tail, left, top, w, h);
+                if (std::exchange(reference_due, false))
+                    reference.put_back_written_tiles();
+                if (due)
+                    canvas.prepare_due(left, top, w, h);
+                else
+                    canvas.prepare(tail, left, top, w, h);
                 reference.prepare(tail, left, top, w, h);
                 if (!tail)
                     drop_copies(left, top, w, h);
@@ -299,7 +341,17 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
                     reference.at(x, y) = cell;
                 }
             } else if (what == 12) {
+                put_back_due();
                 tail = true;
+            } else if (due && what <= 17) {
+                // The next tail goes back to a checkpoint.
+                const int slot = draw(c_brush_canvas::checkpoint_slots);
+                if (!held[static_cast<std::size_t>(slot)])
+                    continue;
+                due = reference_due = false;
+                tail = true;
+                canvas.go_back_to(tail, slot);
+                reference.go_back_to(tail, slot);
             } else if (!tail) {
                 continue;
             } else if (what == 13 || what == 19) {
@@ -321,8 +373,12 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
                 // Taken back with its copies kept for the next tail, also
                 // while checkpoints are held (the tail's start due back
                 // before the next tail goes back to one).
-                canvas.put_back_written_tiles();
-                reference.put_back_written_tiles();
+                if (std::count(held.begin(), held.end(), true) && draw(2)) {
+                    due = reference_due = true;
+                } else {
+                    canvas.put_back_written_tiles();
+                    reference.put_back_written_tiles();
+                }
                 tail = false;
             } else if (what == 15) {
                 const int slot = draw(c_brush_canvas::checkpoint_slots);
@@ -341,9 +397,13 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
                 reference.checkpoints[static_cast<std::size_t>(slot)] = {};
                 held[static_cast<std::size_t>(slot)] = false;
             }
-            ASSERT_TRUE(same_cells(canvas.cells.data(), reference.cells.data(), start.size()))
-                << "step " << step << " (" << what << ")";
+            if (!due) {
+                ASSERT_TRUE(same_cells(canvas.cells.data(), reference.cells.data(), start.size()))
+                    << "step " << step << " (" << what << ")";
+            }
         }
+        put_back_due();
+        ASSERT_TRUE(same_cells(canvas.cells.data(), reference.cells.data(), start.size()));
         canvas.drop_checkpoints(true);
         canvas.drop_tile_copies();
     }
