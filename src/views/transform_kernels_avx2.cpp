@@ -395,10 +395,15 @@ __attribute__((noinline)) bool whole_steps_down(
     for (int j = j0; j < j1; ++j)
         if (spans[j].first != spans[j0].first || spans[j].end != spans[j0].end)
             return false;
+    // Most rows of most tiles are sampled whole: the calls are made only
+    // for what is outside (two calls of nothing a row took 7 % of the
+    // processor time of a plain drag's preview step, perf, FP_ISA=avx2).
     for (int j = 0; j < edge; ++j) {
         unsigned char* out = pixels + std::size_t(j) * edge * 4;
-        std::memset(out, 0, std::size_t(spans[j].first) * 4);
-        std::memset(out + std::size_t(spans[j].end) * 4, 0, std::size_t(edge - spans[j].end) * 4);
+        if (spans[j].first > 0)
+            std::memset(out, 0, std::size_t(spans[j].first) * 4);
+        if (spans[j].end < edge)
+            std::memset(out + std::size_t(spans[j].end) * 4, 0, std::size_t(edge - spans[j].end) * 4);
     }
     int asked = 0;  // rows whose share of the next tile's prefetches is asked
     if (j0 < j1) {
