@@ -376,25 +376,27 @@ __attribute__((always_inline)) inline void ask_for_next_tile(const next_tile_cel
 // row by row, 960-1100 so (a fifth fewer instructions); the blends of
 // blend_across and blend_down, a byte multiply-add a row and one word
 // multiply-add a channel, took the pass (callgrind, FP_ISA=avx2) from 172
-// to 136 million instructions against 32-bit products. Says false, having
-// written nothing, when the rows' runs are not one shared run after all.
-// Kept out of line: inlined, it cost the other tiles' paths a tenth of a per
-// cent more instructions.
-__attribute__((noinline)) bool whole_steps_down(
+// to 136 million instructions against 32-bit products. Kept out of line:
+// inlined, it cost the other tiles' paths a tenth of a per cent more
+// instructions.
+__attribute__((noinline)) void whole_steps_down(
     unsigned char* pixels, const tf_walk& walk, tf_rows rows, const next_tile_cells& next)
 {
+    // The rows do not move across, so each row's run is the one run across
+    // the limit on x where the row is inside the limit on y, and none
+    // elsewhere (the rows inside are one run of rows): the run is solved
+    // once for the tile (solved for every row, it took a ninth of the
+    // walk's instructions).
+    const tf_span across = tf_row_span(walk.x, 0, walk.xsx, 0, walk.limit_x, 1, edge);
     tf_span spans[edge];
     int j0 = edge, j1 = 0;
     for (int j = 0; j < edge; ++j) {
-        spans[j] = tf_row_span(walk.x, walk.y + walk.ysy * j, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+        spans[j] = std::uint64_t(walk.y + walk.ysy * j) < walk.limit_y ? across : tf_span{};
         if (spans[j].first < spans[j].end) {
             j0 = std::min(j0, j);
             j1 = j + 1;
         }
     }
-    for (int j = j0; j < j1; ++j)
-        if (spans[j].first != spans[j0].first || spans[j].end != spans[j0].end)
-            return false;
     // Most rows of most tiles are sampled whole: the calls are made only
     // for what is outside (two calls of nothing a row took 7 % of the
     // processor time of a plain drag's preview step, perf, FP_ISA=avx2).
@@ -428,14 +430,14 @@ __attribute__((noinline)) bool whole_steps_down(
                 top = bottom;
             }
         }
+        // Rows of a whole number of eight are done (most rows of most tiles).
         const int done = first + blocks * 8;
-        for (int j = j0; j < j1; ++j)
+        for (int j = j0; j < j1 && done < end; ++j)
             transform_row_scalar(pixels + std::size_t(j) * edge * 4, walk.x + walk.ysx * j + walk.xsx * done,
                 walk.y + walk.ysy * j + walk.xsy * done, walk.xsx, walk.xsy, done, end, rows);
     }
     for (; asked < edge; ++asked)
         ask_for_next_tile(next, rows, asked);
-    return true;
 }
 
 }  // namespace
@@ -460,9 +462,10 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         return;
     }
     const next_tile_cells next(walk);
-    if (walk.xsx == 65536 && walk.xsy == 0 && walk.ysx == 0 && walk.ysy == 65536
-        && whole_steps_down(pixels, walk, rows, next))
+    if (walk.xsx == 65536 && walk.xsy == 0 && walk.ysx == 0 && walk.ysy == 65536) {
+        whole_steps_down(pixels, walk, rows, next);
         return;
+    }
     // Samples read up to column limit_x >> 16; a row holds at least one
     // column more (its cells reach the next whole tile, plus one).
     const std::int64_t readable_end = std::int64_t(walk.limit_x >> 16) + 2;
