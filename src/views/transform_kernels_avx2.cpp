@@ -524,6 +524,15 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
             readable_end);
         transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows);
     };
+    // Positions move in straight lines across and down the tile, so with
+    // its four corner pixels inside the limits every pixel is, and no row
+    // needs its run solved (solving it was a twentieth of a turned tile's
+    // instructions).
+    const auto inside = [&](int i, int j) {
+        return std::uint64_t(walk.x + walk.xsx * i + walk.ysx * j) < walk.limit_x
+            && std::uint64_t(walk.y + walk.xsy * i + walk.ysy * j) < walk.limit_y;
+    };
+    const bool all_inside = inside(0, 0) && inside(edge - 1, 0) && inside(0, edge - 1) && inside(edge - 1, edge - 1);
     for (int j0 = 0; j0 < edge; j0 += group) {
         tf_span spans[4];
         int common_first = 0, common_end = edge;
@@ -532,7 +541,8 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
             ask_for_next_tile(next, rows, j);
             const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
             unsigned char* out = pixels + std::size_t(j) * edge * 4;
-            const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+            const tf_span span =
+                all_inside ? tf_span{0, edge} : tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
             if (span.first > 0)
                 std::memset(out, 0, std::size_t(span.first) * 4);
             if (span.end < edge)
