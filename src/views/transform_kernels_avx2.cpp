@@ -533,15 +533,20 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
             && std::uint64_t(walk.y + walk.xsy * i + walk.ysy * j) < walk.limit_y;
     };
     const bool all_inside = inside(0, 0) && inside(edge - 1, 0) && inside(0, edge - 1) && inside(edge - 1, edge - 1);
-    if (all_inside && turned_windows && group == 1 && !wider.windows) {
-        // Row by row through the windows straight away, the rest of a row
-        // (where its cells reach the end of the source rows) as any row's:
-        // most tiles of a slightly turned preview (the general row's set-up
-        // was a tenth of their instructions).
+    if (all_inside && turned_windows && group == 1) {
+        // Row by row through the windows straight away (the wider kernel's
+        // first), the rest of a row (where its cells reach the end of the
+        // source rows) as any row's: most tiles of a slightly turned preview
+        // (the general row's set-up was a tenth of their instructions).
         for (int j = 0; j < edge; ++j) {
             ask_for_next_tile(next, rows, j);
-            const int done = turned_windows_run(pixels + std::size_t(j) * edge * 4, walk.x + walk.ysx * j,
-                walk.y + walk.ysy * j, walk.xsx, walk.xsy, 0, edge, rows, readable_end);
+            const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
+            unsigned char* out = pixels + std::size_t(j) * edge * 4;
+            int done = 0;
+            if (wider.windows)
+                done = wider.windows(out, x, y, walk.xsx, walk.xsy, 0, edge, rows, readable_end);
+            done = turned_windows_run(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, edge,
+                rows, readable_end);
             if (done < edge)
                 finish_row(j, done, edge);
         }
