@@ -376,29 +376,36 @@ __attribute__((always_inline)) inline void ask_for_next_tile(const next_tile_cel
 // row by row, 960-1100 so (a fifth fewer instructions); the blends of
 // blend_across and blend_down, a byte multiply-add a row and one word
 // multiply-add a channel, took the pass (callgrind, FP_ISA=avx2) from 172
-// to 136 million instructions against 32-bit products. Says false, having
-// written nothing, when the rows' runs are not one shared run after all.
-// Kept out of line: inlined, it cost the other tiles' paths a tenth of a per
-// cent more instructions.
-__attribute__((noinline)) bool whole_steps_down(
+// to 136 million instructions against 32-bit products. Kept out of line:
+// inlined, it cost the other tiles' paths a tenth of a per cent more
+// instructions.
+__attribute__((noinline)) void whole_steps_down(
     unsigned char* pixels, const tf_walk& walk, tf_rows rows, const next_tile_cells& next)
 {
+    // The rows do not move across, so each row's run is the one run across
+    // the limit on x where the row is inside the limit on y, and none
+    // elsewhere (the rows inside are one run of rows): the run is solved
+    // once for the tile (solved for every row, it took a ninth of the
+    // walk's instructions).
+    const tf_span across = tf_row_span(walk.x, 0, walk.xsx, 0, walk.limit_x, 1, edge);
     tf_span spans[edge];
     int j0 = edge, j1 = 0;
     for (int j = 0; j < edge; ++j) {
-        spans[j] = tf_row_span(walk.x, walk.y + walk.ysy * j, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+        spans[j] = std::uint64_t(walk.y + walk.ysy * j) < walk.limit_y ? across : tf_span{};
         if (spans[j].first < spans[j].end) {
             j0 = std::min(j0, j);
             j1 = j + 1;
         }
     }
-    for (int j = j0; j < j1; ++j)
-        if (spans[j].first != spans[j0].first || spans[j].end != spans[j0].end)
-            return false;
+    // Most rows of most tiles are sampled whole: the calls are made only
+    // for what is outside (two calls of nothing a row took 7 % of the
+    // processor time of a plain drag's preview step, perf, FP_ISA=avx2).
     for (int j = 0; j < edge; ++j) {
         unsigned char* out = pixels + std::size_t(j) * edge * 4;
-        std::memset(out, 0, std::size_t(spans[j].first) * 4);
-        std::memset(out + std::size_t(spans[j].end) * 4, 0, std::size_t(edge - spans[j].end) * 4);
+        if (spans[j].first > 0)
+            std::memset(out, 0, std::size_t(spans[j].first) * 4);
+        if (spans[j].end < edge)
+            std::memset(out + std::size_t(spans[j].end) * 4, 0, std::size_t(edge - spans[j].end) * 4);
     }
     int asked = 0;  // rows whose share of the next tile's prefetches is asked
     if (j0 < j1) {
@@ -423,14 +430,14 @@ __attribute__((noinline)) bool whole_steps_down(
                 top = bottom;
             }
         }
+        // Rows of a whole number of eight are done (most rows of most tiles).
         const int done = first + blocks * 8;
-        for (int j = j0; j < j1; ++j)
+        for (int j = j0; j < j1 && done < end; ++j)
             transform_row_scalar(pixels + std::size_t(j) * edge * 4, walk.x + walk.ysx * j + walk.xsx * done,
                 walk.y + walk.ysy * j + walk.xsy * done, walk.xsx, walk.xsy, done, end, rows);
     }
     for (; asked < edge; ++asked)
         ask_for_next_tile(next, rows, asked);
-    return true;
 }
 
 }  // namespace
@@ -455,9 +462,10 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
         return;
     }
     const next_tile_cells next(walk);
-    if (walk.xsx == 65536 && walk.xsy == 0 && walk.ysx == 0 && walk.ysy == 65536
-        && whole_steps_down(pixels, walk, rows, next))
+    if (walk.xsx == 65536 && walk.xsy == 0 && walk.ysx == 0 && walk.ysy == 65536) {
+        whole_steps_down(pixels, walk, rows, next);
         return;
+    }
     // Samples read up to column limit_x >> 16; a row holds at least one
     // column more (its cells reach the next whole tile, plus one).
     const std::int64_t readable_end = std::int64_t(walk.limit_x >> 16) + 2;
@@ -516,6 +524,34 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
             readable_end);
         transform_row_scalar(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, to, rows);
     };
+    // Positions move in straight lines across and down the tile, so with
+    // its four corner pixels inside the limits every pixel is, and no row
+    // needs its run solved (solving it was a twentieth of a turned tile's
+    // instructions).
+    const auto inside = [&](int i, int j) {
+        return std::uint64_t(walk.x + walk.xsx * i + walk.ysx * j) < walk.limit_x
+            && std::uint64_t(walk.y + walk.xsy * i + walk.ysy * j) < walk.limit_y;
+    };
+    const bool all_inside = inside(0, 0) && inside(edge - 1, 0) && inside(0, edge - 1) && inside(edge - 1, edge - 1);
+    if (all_inside && turned_windows && group == 1) {
+        // Row by row through the windows straight away (the wider kernel's
+        // first), the rest of a row (where its cells reach the end of the
+        // source rows) as any row's: most tiles of a slightly turned preview
+        // (the general row's set-up was a tenth of their instructions).
+        for (int j = 0; j < edge; ++j) {
+            ask_for_next_tile(next, rows, j);
+            const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
+            unsigned char* out = pixels + std::size_t(j) * edge * 4;
+            int done = 0;
+            if (wider.windows)
+                done = wider.windows(out, x, y, walk.xsx, walk.xsy, 0, edge, rows, readable_end);
+            done = turned_windows_run(out, x + walk.xsx * done, y + walk.xsy * done, walk.xsx, walk.xsy, done, edge,
+                rows, readable_end);
+            if (done < edge)
+                finish_row(j, done, edge);
+        }
+        return;
+    }
     for (int j0 = 0; j0 < edge; j0 += group) {
         tf_span spans[4];
         int common_first = 0, common_end = edge;
@@ -524,7 +560,8 @@ void transform_tile_avx2_with(unsigned char* pixels, const tf_walk& walk, tf_row
             ask_for_next_tile(next, rows, j);
             const std::int64_t x = walk.x + walk.ysx * j, y = walk.y + walk.ysy * j;
             unsigned char* out = pixels + std::size_t(j) * edge * 4;
-            const tf_span span = tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
+            const tf_span span =
+                all_inside ? tf_span{0, edge} : tf_row_span(x, y, walk.xsx, walk.xsy, walk.limit_x, walk.limit_y, edge);
             if (span.first > 0)
                 std::memset(out, 0, std::size_t(span.first) * 4);
             if (span.end < edge)
