@@ -139,20 +139,51 @@ int copy_24_into_32_avx2(BYTE* o, const BYTE* in, int n)
 }
 
 FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+
+// Sixteen pixels a step: the row's 48 bytes read at once (the read masked to
+// them, so it never passes the row), each 128-bit lane given its four
+// pixels' twelve bytes by a dword permute and spread by the byte shuffle;
+// the store's byte mask leaves the destination's fourth bytes alone, so the
+// destination is not read.
+int copy_24_into_32_avx512(BYTE* o, const BYTE* in, int n)
+{
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+    const __m512i spread =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    constexpr __mmask64 source_bytes = 0xffffffffffffull;       // 16 pixels of 3 bytes
+    constexpr __mmask64 colour_bytes = 0x7777777777777777ull;   // 3 bytes of each 4
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i v = _mm512_maskz_loadu_epi8(source_bytes, in + 3 * i);
+        _mm512_mask_storeu_epi8(o + 4 * i, colour_bytes, _mm512_shuffle_epi8(_mm512_permutexvar_epi32(lanes, v), spread));
+    }
+    return i;
+}
+
+FP_TARGET_END
 #endif
 
 // n pixels of a 24-bit row into a 32-bit one, whose fourth bytes stay as
-// they are: eight pixels a step with AVX2, then a 4-byte word a pixel (the
-// byte loop read its steps from memory at every pixel).
+// they are: sixteen pixels a step with AVX-512, eight with AVX2, then a
+// 4-byte word a pixel (the byte loop read its steps from memory at every
+// pixel).
 void copy_24_into_32(BYTE* o, const BYTE* in, int n)
 {
     int i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = kernel_instruction_set() >= instruction_set::avx2;
-    if (wide) {
-        i = copy_24_into_32_avx2(o, in, n);
+    static const instruction_set set = kernel_instruction_set();
+    if (set >= instruction_set::avx512) {
+        i = copy_24_into_32_avx512(o, in, n);
         in += std::ptrdiff_t(i) * 3;
         o += std::ptrdiff_t(i) * 4;
+    }
+    if (set >= instruction_set::avx2) {
+        const int more = copy_24_into_32_avx2(o, in, n - i);
+        i += more;
+        in += std::ptrdiff_t(more) * 3;
+        o += std::ptrdiff_t(more) * 4;
     }
 #endif
     if constexpr (std::endian::native == std::endian::little)

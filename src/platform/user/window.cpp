@@ -178,6 +178,8 @@ template <typename FreshRow>
 void take_changes(gdi_bitmap& kept, const RECT& part, int y0, int rows, FreshRow fresh_row, RECT& changed)
 {
     const int w = part.right - part.left;
+    // The changed spans' bounds, in the part's columns and the band's rows.
+    int left = w, right = 0, first_row = -1, end_row = 0;
     for (int i = 0; i < rows; ++i) {
         auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
         const std::uint32_t* from = fresh_row(i);
@@ -185,8 +187,14 @@ void take_changes(gdi_bitmap& kept, const RECT& part, int y0, int rows, FreshRow
         if (span.empty())
             continue;
         std::memcpy(to + span.first, from + span.first, std::size_t(span.end - span.first) * 4);
-        add_to_area(changed, RECT{part.left + span.first, y0 + i, part.left + span.end, y0 + i + 1});
+        if (first_row < 0)
+            first_row = i;
+        left = std::min(left, span.first);
+        right = std::max(right, span.end);
+        end_row = i + 1;
     }
+    if (first_row >= 0)
+        add_to_area(changed, RECT{part.left + left, y0 + first_row, part.left + right, y0 + end_row});
 }
 
 // Composes the part of a top level's kept image where contexts may have
