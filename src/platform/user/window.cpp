@@ -146,8 +146,8 @@ HWND sole_window_over(HWND top, const RECT& part, POINT& corner)
         const RECT own{ox, oy, ox + at->surface->width(), oy + at->surface->height()};
         if (!within(own))
             return nullptr;
-        // The front-most shown child over the part covers it wholly or
-        // shares it with what lies behind.
+        // The front-most shown child over the part must cover all of it:
+        // one over some of it shares the part with what lies behind.
         HWND front = nullptr;
         for (auto it = at->children.rbegin(); it != at->children.rend() && !front; ++it) {
             HWND child = *it;
