@@ -115,25 +115,56 @@ FP_TARGET_BEGIN_AVX2
 
 // Eight pixels a step of a 24-bit row into a 32-bit one: two 16-byte reads
 // of four pixels each (their last four bytes unused), spread to four bytes
-// a pixel by one byte shuffle, the destination's fourth bytes put back.
+// a pixel by one byte shuffle, the destination's fourth bytes blended back.
 // Returns how many pixels it copied; the reads never pass the row's n
 // pixels. Painting with a 128-px brush at 400 %, where each pointer event
 // shows about 170 of the view's 64-pixel tiles, the word loop below took 17 %
 // of the samples and this one 11 %: most of what is left is the memory.
+// Two steps a turn with the blend (in place of a mask and an or) take 17
+// instructions for sixteen pixels where one step a turn took 24.
 int copy_24_into_32_avx2(BYTE* o, const BYTE* in, int n)
 {
     const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1, 0, 1, 2, -1, 3, 4,
                                             5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-    const __m256i fourth = _mm256_set1_epi32(std::int32_t(0xff000000u));
-    int i = 0;
-    // The second read ends at byte 3 (i + 4) + 16 of the row.
-    for (; 3 * (i + 4) + 16 <= 3 * n; i += 8) {
-        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i));
-        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * i + 12));
+    const __m256i fourth = _mm256_set1_epi32(std::int32_t(0xff000000u));   // the bytes kept
+    const auto eight = [&](int at) {
+        const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * at));
+        const __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * at + 12));
         const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-        auto* to = reinterpret_cast<__m256i*>(o + 4 * i);
-        const __m256i kept = _mm256_and_si256(_mm256_loadu_si256(to), fourth);
-        _mm256_storeu_si256(to, _mm256_or_si256(_mm256_shuffle_epi8(v, spread), kept));
+        auto* to = reinterpret_cast<__m256i*>(o + 4 * at);
+        _mm256_storeu_si256(to, _mm256_blendv_epi8(_mm256_shuffle_epi8(v, spread), _mm256_loadu_si256(to), fourth));
+    };
+    int i = 0;
+    // A step's second read ends at byte 3 (i + 4) + 16 of the row.
+    for (; 3 * (i + 12) + 16 <= 3 * n; i += 16) {
+        eight(i);
+        eight(i + 8);
+    }
+    for (; 3 * (i + 4) + 16 <= 3 * n; i += 8)
+        eight(i);
+    return i;
+}
+
+FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+
+// Sixteen pixels a step: the row's 48 bytes read at once (the read masked to
+// them, so it never passes the row), each 128-bit lane given its four
+// pixels' twelve bytes by a dword permute and spread by the byte shuffle;
+// the store's byte mask leaves the destination's fourth bytes alone, so the
+// destination is not read.
+int copy_24_into_32_avx512(BYTE* o, const BYTE* in, int n)
+{
+    const __m512i lanes = _mm512_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+    const __m512i spread =
+        _mm512_broadcast_i32x4(_mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1));
+    constexpr __mmask64 source_bytes = 0xffffffffffffull;       // 16 pixels of 3 bytes
+    constexpr __mmask64 colour_bytes = 0x7777777777777777ull;   // 3 bytes of each 4
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m512i v = _mm512_maskz_loadu_epi8(source_bytes, in + 3 * i);
+        _mm512_mask_storeu_epi8(o + 4 * i, colour_bytes, _mm512_shuffle_epi8(_mm512_permutexvar_epi32(lanes, v), spread));
     }
     return i;
 }
@@ -142,17 +173,24 @@ FP_TARGET_END
 #endif
 
 // n pixels of a 24-bit row into a 32-bit one, whose fourth bytes stay as
-// they are: eight pixels a step with AVX2, then a 4-byte word a pixel (the
-// byte loop read its steps from memory at every pixel).
+// they are: sixteen pixels a step with AVX-512, eight with AVX2, then a
+// 4-byte word a pixel (the byte loop read its steps from memory at every
+// pixel).
 void copy_24_into_32(BYTE* o, const BYTE* in, int n)
 {
     int i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = kernel_instruction_set() >= instruction_set::avx2;
-    if (wide) {
-        i = copy_24_into_32_avx2(o, in, n);
+    static const instruction_set set = kernel_instruction_set();
+    if (set >= instruction_set::avx512) {
+        i = copy_24_into_32_avx512(o, in, n);
         in += std::ptrdiff_t(i) * 3;
         o += std::ptrdiff_t(i) * 4;
+    }
+    if (set >= instruction_set::avx2) {
+        const int more = copy_24_into_32_avx2(o, in, n - i);
+        i += more;
+        in += std::ptrdiff_t(more) * 3;
+        o += std::ptrdiff_t(more) * 4;
     }
 #endif
     if constexpr (std::endian::native == std::endian::little)

@@ -85,6 +85,35 @@ int end_of_change_avx2(const std::uint32_t* kept, const std::uint32_t* fresh, in
 }
 
 FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+
+// Thirty-two pixels a step, as two 64-byte compares straight into masks.
+std::uint32_t differing_thirty_two_avx512(const std::uint32_t* kept, const std::uint32_t* fresh)
+{
+    const __mmask16 d0 = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(kept), _mm512_loadu_si512(fresh));
+    const __mmask16 d1 = _mm512_cmpneq_epi32_mask(_mm512_loadu_si512(kept + 16), _mm512_loadu_si512(fresh + 16));
+    return std::uint32_t(d0) | std::uint32_t(d1) << 16;
+}
+
+int first_changed_avx512(const std::uint32_t* kept, const std::uint32_t* fresh, int count)
+{
+    int from = 0;
+    for (; from + 32 <= count; from += 32)
+        if (const std::uint32_t differ = differing_thirty_two_avx512(kept + from, fresh + from))
+            return from + std::countr_zero(differ);
+    return from;
+}
+
+int end_of_change_avx512(const std::uint32_t* kept, const std::uint32_t* fresh, int first, int end)
+{
+    for (; end - 32 >= first; end -= 32)
+        if (const std::uint32_t differ = differing_thirty_two_avx512(kept + end - 32, fresh + end - 32))
+            return end - std::countl_zero(differ);
+    return end;
+}
+
+FP_TARGET_END
 #endif
 
 }  // namespace
@@ -92,17 +121,23 @@ FP_TARGET_END
 pixel_span changed_span(const std::uint32_t* kept, const std::uint32_t* fresh, int count)
 {
     int first = 0, end = count;
+    // Each narrower search goes on from where the wider one stopped: at the
+    // change itself, or short of its last step.
 #if defined(__x86_64__) || defined(__i386__)
-    static const bool wide = kernel_instruction_set() >= instruction_set::avx2;
-    if (wide)
-        first = first_changed_avx2(kept, fresh, count);
+    static const instruction_set set = kernel_instruction_set();
+    if (set >= instruction_set::avx512)
+        first = first_changed_avx512(kept, fresh, count);
+    if (set >= instruction_set::avx2)
+        first += first_changed_avx2(kept + first, fresh + first, count - first);
 #endif
     first = first_changed(kept, fresh, first, count);
     if (first >= count)
         return {};
     // A change lies at first, so the search back from the end stops there.
 #if defined(__x86_64__) || defined(__i386__)
-    if (wide)
+    if (set >= instruction_set::avx512)
+        end = end_of_change_avx512(kept, fresh, first, end);
+    if (set >= instruction_set::avx2)
         end = end_of_change_avx2(kept, fresh, first, end);
 #endif
     end = end_of_change(kept, fresh, first, end);

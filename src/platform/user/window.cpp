@@ -78,8 +78,15 @@ void compose_into(HWND hwnd, gdi_bitmap& out, int ox, int oy, const RECT& clip)
 {
     gdi_bitmap& s = *hwnd->surface;
     RECT area{ox, oy, ox + s.width(), oy + s.height()}, cut;
-    if (!IntersectRect(&cut, &area, &clip))
+    if (!IntersectRect(&cut, &area, &clip)) {
+        // A top level's children may still show in the strip above its
+        // client (a menu bar drawing there alone).
+        if (!hwnd->parent)
+            for (HWND child : hwnd->children)
+                if (child->visible)
+                    compose_into(child, out, ox + child->rect.left, oy + child->rect.top, clip);
         return;
+    }
     // A child that draws every pixel of its own covers the window's pixels.
     bool covered = false;
     for (HWND child : hwnd->children) {
@@ -121,11 +128,81 @@ void add_to_area(RECT& area, const RECT& r)
         UnionRect(&area, &area, &r);
 }
 
+// The window whose own pixels alone make the part of a top level's
+// composed image (as compose_into would compose it), and where the part's
+// corner lies on its surface; null when more than one window shows there,
+// a see-through one does, or the part reaches past a window's surface. A
+// canvas drawing through its kept context is mostly one such window, whose
+// rows the present then compares with the kept image as they stand.
+HWND sole_window_over(HWND top, const RECT& part, POINT& corner)
+{
+    const auto within = [&](const RECT& area) {
+        return area.left <= part.left && area.top <= part.top && area.right >= part.right &&
+               area.bottom >= part.bottom;
+    };
+    HWND at = top;
+    int ox = 0, oy = top->top_inset;
+    for (;;) {
+        const RECT own{ox, oy, ox + at->surface->width(), oy + at->surface->height()};
+        if (!within(own))
+            return nullptr;
+        // The front-most shown child over the part must cover all of it:
+        // one over some of it shares the part with what lies behind.
+        HWND front = nullptr;
+        for (auto it = at->children.rbegin(); it != at->children.rend() && !front; ++it) {
+            HWND child = *it;
+            const int cx = ox + child->rect.left, cy = oy + child->rect.top;
+            const RECT area{cx, cy, cx + child->surface->width(), cy + child->surface->height()};
+            RECT cut;
+            if (!child->visible || !IntersectRect(&cut, &area, &part))
+                continue;
+            if (!within(area))
+                return nullptr;
+            front = child;
+        }
+        if (!front) {
+            if (at->see_through)
+                return nullptr;
+            corner = POINT{part.left - ox, part.top - oy};
+            return at;
+        }
+        ox += front->rect.left;
+        oy += front->rect.top;
+        at = front;
+    }
+}
+
+// Copies into the kept image the changed span of each row where fresh rows
+// differ from it; adds their bounds to changed.
+template <typename FreshRow>
+void take_changes(gdi_bitmap& kept, const RECT& part, int y0, int rows, FreshRow fresh_row, RECT& changed)
+{
+    const int w = part.right - part.left;
+    // The changed spans' bounds, in the part's columns and the band's rows.
+    int left = w, right = 0, first_row = -1, end_row = 0;
+    for (int i = 0; i < rows; ++i) {
+        auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
+        const std::uint32_t* from = fresh_row(i);
+        const platform::pixel_span span = platform::changed_span(to, from, w);
+        if (span.empty())
+            continue;
+        std::memcpy(to + span.first, from + span.first, std::size_t(span.end - span.first) * 4);
+        if (first_row < 0)
+            first_row = i;
+        left = std::min(left, span.first);
+        right = std::max(right, span.end);
+        end_row = i + 1;
+    }
+    if (first_row >= 0)
+        add_to_area(changed, RECT{part.left + left, y0 + first_row, part.left + right, y0 + end_row});
+}
+
 // Composes the part of a top level's kept image where contexts may have
 // drawn again, a band of rows at a time into the top level's scratch image
 // (small enough to stay in the processor's cache), and copies into the
 // kept image only what differs; returns the bounds of the pixels that
-// changed (empty when none did).
+// changed (empty when none did). Where one window alone shows over the
+// part, its surface is compared as it is, without composing a copy.
 RECT compose_changes(HWND top, const RECT& part)
 {
     constexpr int band = 8;
@@ -133,6 +210,14 @@ RECT compose_changes(HWND top, const RECT& part)
     RECT changed{};
     if (w <= 0 || part.bottom <= part.top)
         return changed;
+    POINT corner;
+    if (HWND sole = sole_window_over(top, part, corner)) {
+        gdi_bitmap& s = *sole->surface;
+        take_changes(*top->composed, part, part.top, part.bottom - part.top, [&](int i) {
+            return reinterpret_cast<const std::uint32_t*>(s.row(corner.y + i)) + corner.x;
+        }, changed);
+        return changed;
+    }
     auto& scratch = top->compose_scratch;
     if (!scratch || scratch->width() < w)
         scratch = make_surface(w, band);
@@ -140,15 +225,9 @@ RECT compose_changes(HWND top, const RECT& part)
     for (int y0 = part.top; y0 < part.bottom; y0 += band) {
         const int rows = std::min(band, part.bottom - y0);
         compose_into(top, *scratch, -part.left, top->top_inset - y0, RECT{0, 0, w, rows});
-        for (int i = 0; i < rows; ++i) {
-            auto* to = reinterpret_cast<std::uint32_t*>(kept.row(y0 + i)) + part.left;
-            const auto* from = reinterpret_cast<const std::uint32_t*>(scratch->row(i));
-            const platform::pixel_span span = platform::changed_span(to, from, w);
-            if (span.empty())
-                continue;
-            std::memcpy(to + span.first, from + span.first, std::size_t(span.end - span.first) * 4);
-            add_to_area(changed, RECT{part.left + span.first, y0 + i, part.left + span.end, y0 + i + 1});
-        }
+        take_changes(kept, part, y0, rows, [&](int i) {
+            return reinterpret_cast<const std::uint32_t*>(scratch->row(i));
+        }, changed);
     }
     return changed;
 }

@@ -614,8 +614,8 @@ TEST(GdiObjects, SelectedAndStockObjectsSurviveDeleteObject)
 
 namespace {
 
-// Every width from one pixel to past three steps of eight, at every source
-// and destination column, each way between the depths: each pixel lands
+// Every width from one pixel to past two steps of sixteen and one of eight,
+// at every source and destination column, each way between the depths: each pixel lands
 // where GetPixel says, the pixels beside the copy stay as they were, and so
 // do the fourth bytes of a 32-bit destination under a 24-bit source.
 TEST(Blit, UnscaledCopiesBetweenDepthsCopyEveryPixelOfEveryRowLength)
@@ -623,32 +623,32 @@ TEST(Blit, UnscaledCopiesBetweenDepthsCopyEveryPixelOfEveryRowLength)
     std::mt19937 rng(5);
     for (int from : {24, 32})
         for (int to : {24, 32}) {
-            canvas src(30, 2, from);
+            canvas src(46, 2, from);
             for (int y = 0; y < 2; ++y)
-                for (int x = 0; x < 30; ++x)
+                for (int x = 0; x < 46; ++x)
                     SetPixel(src.dc, x, y, RGB(rng() & 255, rng() & 255, rng() & 255));
-            for (int width = 1; width <= 27; ++width)
-                for (int sx : {0, 1, 30 - width})
+            for (int width = 1; width <= 43; ++width)
+                for (int sx : {0, 1, 46 - width})
                     for (int dx : {0, 2, 3}) {
-                        canvas dst(32, 2, to);
+                        canvas dst(48, 2, to);
                         for (int y = 0; y < 2; ++y)
-                            for (int x = 0; x < 32; ++x)
+                            for (int x = 0; x < 48; ++x)
                                 SetPixel(dst.dc, x, y, RGB(rng() & 255, rng() & 255, rng() & 255));
                         gdi_bitmap& out = *dst.dc->bitmap;
                         if (to == 32)
                             for (int y = 0; y < 2; ++y)
-                                for (int x = 0; x < 32; ++x)
+                                for (int x = 0; x < 48; ++x)
                                     out.row(y)[x * 4 + 3] = BYTE(rng());
                         const std::vector<BYTE> before = dst.bits();
                         std::vector<COLORREF> expected;
                         for (int y = 0; y < 2; ++y)
-                            for (int x = 0; x < 32; ++x)
+                            for (int x = 0; x < 48; ++x)
                                 expected.push_back(x >= dx && x < dx + width ? GetPixel(src.dc, sx + x - dx, y)
                                                                               : GetPixel(dst.dc, x, y));
                         BitBlt(dst.dc, dx, 0, width, 2, src.dc, sx, 0, SRCCOPY);
                         std::vector<COLORREF> got;
                         for (int y = 0; y < 2; ++y)
-                            for (int x = 0; x < 32; ++x)
+                            for (int x = 0; x < 48; ++x)
                                 got.push_back(GetPixel(dst.dc, x, y));
                         const std::string at = std::to_string(from) + " -> " + std::to_string(to) + ", width " +
                                                std::to_string(width) + " from " + std::to_string(sx) + " to " +
@@ -657,7 +657,7 @@ TEST(Blit, UnscaledCopiesBetweenDepthsCopyEveryPixelOfEveryRowLength)
                         if (from != 24 || to != 32)
                             continue;
                         for (int y = 0; y < 2; ++y)
-                            for (int x = 0; x < 32; ++x) {
+                            for (int x = 0; x < 48; ++x) {
                                 const std::size_t fourth = std::size_t(out.row(y) - out.bits()) + std::size_t(x) * 4 + 3;
                                 EXPECT_EQ(out.row(y)[x * 4 + 3], before[fourth])
                                     << at << ", fourth byte of pixel " << x << ", " << y;

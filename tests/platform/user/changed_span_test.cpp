@@ -39,12 +39,12 @@ void expect_span(const std::vector<std::uint32_t>& kept, const std::vector<std::
 }
 
 // Every pair of changed pixels (one pixel when both are the same) in rows
-// of every length to past four steps of eight, the rows off any alignment;
-// the pixels between the two changed or not at random.
+// of every length to past two steps of thirty-two, the rows off any
+// alignment; the pixels between the two changed or not at random.
 TEST(ChangedSpan, FindsTheFirstAndLastChangedPixelOfEveryRow)
 {
     std::mt19937 random(17);
-    constexpr int longest = 37;
+    constexpr int longest = 69;
     constexpr int margin = 3;
     for (int count = 0; count <= longest; ++count)
         for (int offset = 0; offset <= margin; ++offset) {

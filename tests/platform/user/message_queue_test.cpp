@@ -3,8 +3,10 @@
 // painting and input-method text.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/user/ime.h"
 #include "platform/user/message_queue.h"
 #include "platform/user/window.h"
+#include "platform/user/window_impl.h"
 
 namespace {
 
@@ -462,6 +465,103 @@ TEST_F(QueueTest, Paint_AContextKeptOpenPresentsOnlyWhatChanged)
         }
     }
     ReleaseDC(c, kept);
+}
+
+// Drawing through kept contexts on windows that overlap, nest, reach past
+// their parents' edges, into the strip above a top level's client, or show
+// their parent where they drew nothing: each present shows what composing
+// the whole top level again shows, and presents just the bounds of the
+// pixels that changed (where one window alone shows over a drawn part, its
+// rows are compared as they stand; elsewhere the part is composed first).
+TEST_F(QueueTest, Paint_KeptContextsOnOverlappingWindowsPresentWhatTheWholeComposes)
+{
+    std::mt19937 random(23);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const COLORREF colours[] = {RGB(0, 0, 200), RGB(0, 150, 0), RGB(250, 250, 250)};
+    for (int layout = 0; layout < 24; ++layout) {
+        window_create top;
+        top.bounds = RECT{0, 0, 100, 80};
+        top.visible = true;
+        top.background = RGB(9, 9, 9);
+        top.top_inset = layout % 3 == 0 ? 6 : 0;
+        std::vector<HWND> windows{create_window(top)};
+        const HWND w = windows[0];
+        if (top.top_inset) {
+            // The strip shows nothing of the top level's own: a bar covers
+            // it, as the menu bar does.
+            window_create bar;
+            bar.parent = w;
+            bar.bounds = RECT{0, -top.top_inset, 100, 0};
+            bar.visible = true;
+            bar.background = RGB(30, 60, 90);
+            windows.push_back(create_window(bar));
+        }
+        for (int i = pick(2, 6); i > 0; --i) {
+            const HWND parent = windows[std::size_t(pick(0, int(windows.size()) - 1))];
+            RECT inside;
+            GetClientRect(parent, &inside);
+            window_create child;
+            child.parent = parent;
+            const int left = pick(-8, std::max(-8, int(inside.right) - 4));
+            const int up = pick(parent == w ? -top.top_inset - 4 : -8, std::max(-8, int(inside.bottom) - 4));
+            child.bounds = RECT{left, up, left + pick(4, 70), up + pick(4, 60)};
+            child.visible = pick(0, 9) != 0;
+            const bool see_through = pick(0, 3) == 0;
+            child.has_background = !see_through;
+            child.background = RGB(pick(20, 240), 100, 50);
+            windows.push_back(create_window(child));
+            if (see_through)
+                set_window_see_through(windows.back(), true);
+        }
+        drain();
+        std::vector<HDC> kept;
+        for (HWND h : windows)
+            kept.push_back(GetDC(h));
+        const platform::surface_id s = platform::window_surface_id(w);
+        const auto* shown = screen.surface(s);
+        ASSERT_NE(shown, nullptr);
+        const auto compose_whole = [&] {
+            platform::mark_dirty(w, RECT{0, -top.top_inset, 100, 80});
+            platform::present_windows();
+            return shown->pixels;
+        };
+        std::vector<std::uint32_t> before = compose_whole();
+        for (int step = 0; step < 30; ++step) {
+            const std::size_t i = std::size_t(pick(0, int(windows.size()) - 1));
+            RECT inside;
+            GetClientRect(windows[i], &inside);
+            const int left = pick(-5, int(inside.right)), up = pick(-5, int(inside.bottom));
+            fill(kept[i], RECT{left, up, left + pick(1, 40), up + pick(1, 30)}, colours[pick(0, 2)]);
+            const int presents = shown->presents;
+            platform::present_windows();
+            const std::vector<std::uint32_t> got = shown->pixels;
+            const bool presented = shown->presents != presents;
+            const std::vector<platform::rect_i> got_rects = shown->last_dirty;
+            const std::vector<std::uint32_t> whole = compose_whole();
+            ASSERT_EQ(got, whole) << "layout " << layout << ", step " << step;
+            platform::rect_i changed{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+            for (int y = 0; y < shown->height; ++y)
+                for (int x = 0; x < shown->width; ++x)
+                    if (before[std::size_t(y) * std::size_t(shown->width) + std::size_t(x)] !=
+                        whole[std::size_t(y) * std::size_t(shown->width) + std::size_t(x)]) {
+                        changed.left = std::min(changed.left, x), changed.right = std::max(changed.right, x + 1);
+                        changed.top = std::min(changed.top, y), changed.bottom = std::max(changed.bottom, y + 1);
+                    }
+            ASSERT_EQ(presented, changed.left != INT_MAX) << "layout " << layout << ", step " << step;
+            if (presented) {
+                ASSERT_EQ(got_rects.size(), 1u);
+                EXPECT_EQ(got_rects[0].left, changed.left) << "layout " << layout << ", step " << step;
+                EXPECT_EQ(got_rects[0].top, changed.top) << "layout " << layout << ", step " << step;
+                EXPECT_EQ(got_rects[0].right, changed.right) << "layout " << layout << ", step " << step;
+                EXPECT_EQ(got_rects[0].bottom, changed.bottom) << "layout " << layout << ", step " << step;
+            }
+            before = whole;
+        }
+        for (std::size_t i = 0; i < windows.size(); ++i)
+            ReleaseDC(windows[i], kept[i]);
+        DestroyWindow(w);
+        drain();
+    }
 }
 
 // A context taken with GetDC records where each drawing call wrote, and the
