@@ -596,6 +596,8 @@ private:
     // paint(i, y, cells) paints them.
     void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
                              const paper_rows::cell_table* held, const paper_row_paint& paint);
+    // Whether the tile is in paper_state_table.
+    bool holds_cell_table(int column, int row);
     // A tile in paper_state_table hands its cell table over (into table)
     // and becomes clean, its cells left unwritten; false, and nothing
     // changed, for any other tile.
