@@ -17,18 +17,46 @@ constexpr std::size_t huge_fill_bitmap_bytes = std::size_t(8) << 20;
 // picture of some 6000 x 6000) take huge pages.
 constexpr std::size_t huge_zeroed_block_bytes = std::size_t(4) << 20;
 
+// Every value of columns left..right-1 of rows top..bottom-1 := 0 (the
+// rectangle lies inside the bitmap).
+void clear_box(c_bitmap<unsigned char>& bitmap, int left, int top, int right, int bottom)
+{
+    if (left >= right || top >= bottom)
+        return;
+    if (left == 0 && right == int(bitmap.width))
+        std::memset(bitmap.row(top), 0, std::size_t(bottom - top) * std::size_t(bitmap.stride));
+    else
+        for (int y = top; y < bottom; ++y)
+            std::memset(bitmap.row(y) + left, 0, std::size_t(right - left));
+}
+
 }  // namespace
 
-std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height, bool provide)
+std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height, bool provide, box written)
 {
     std::unique_ptr<c_bitmap<unsigned char>> bitmap;
+    box dirty;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        for (auto& b : waiting_)
-            if (b && int(b->width) == width && b->height == height) {
-                bitmap = std::move(b);
+        for (auto& w : waiting_)
+            if (w.bitmap && int(w.bitmap->width) == width && w.bitmap->height == height) {
+                bitmap = std::move(w.bitmap);
+                dirty = w.dirty;
                 break;
             }
+    }
+    if (bitmap) {
+        // What the last holder wrote, less the taker's rectangle: the rows
+        // above and below it whole, beside it the columns left and right.
+        const int top = std::clamp(written.top, dirty.top, dirty.bottom);
+        const int bottom = std::clamp(written.bottom, top, dirty.bottom);
+        const bool beside = written.left < written.right && top < bottom;
+        clear_box(*bitmap, dirty.left, dirty.top, dirty.right, beside ? top : dirty.bottom);
+        if (beside) {
+            clear_box(*bitmap, dirty.left, top, std::min(dirty.right, written.left), bottom);
+            clear_box(*bitmap, std::max(dirty.left, written.right), top, dirty.right, bottom);
+            clear_box(*bitmap, dirty.left, bottom, dirty.right, dirty.bottom);
+        }
     }
     const std::size_t bytes = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
     if (!bitmap) {
@@ -61,20 +89,18 @@ void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitma
     top = std::max(0, top) / 64 * 64;
     right = std::min(int(bitmap->width), (std::max(0, right) + 63) / 64 * 64);
     bottom = std::min(bitmap->height, (std::max(0, bottom) + 63) / 64 * 64);
-    if (left == 0 && right == int(bitmap->width) && top < bottom)
-        std::memset(bitmap->row(top), 0, std::size_t(bottom - top) * std::size_t(bitmap->stride));
-    else if (left < right)
-        for (int y = top; y < bottom; ++y)
-            std::memset(bitmap->row(y) + left, 0, std::size_t(right - left));
+    box dirty;
+    if (left < right && top < bottom)
+        dirty = {left, top, right, bottom};
     std::lock_guard<std::mutex> hold(lock_);
-    for (auto& b : waiting_)
-        if (!b) {
-            b = std::move(bitmap);
+    for (auto& w : waiting_)
+        if (!w.bitmap) {
+            w = {std::move(bitmap), dirty};
             return;
         }
-    for (auto& b : waiting_)
-        if (int(b->width) != int(bitmap->width) || b->height != bitmap->height) {
-            b = std::move(bitmap);
+    for (auto& w : waiting_)
+        if (int(w.bitmap->width) != int(bitmap->width) || w.bitmap->height != bitmap->height) {
+            w = {std::move(bitmap), dirty};
             return;
         }
 }
@@ -148,8 +174,8 @@ void fill_work_bitmaps::give_back_zeroed_block(void* block, std::size_t bytes)
 void fill_work_bitmaps::release()
 {
     std::lock_guard<std::mutex> hold(lock_);
-    for (auto& b : waiting_)
-        b.reset();
+    for (auto& w : waiting_)
+        w = {};
     std::free(block_);
     block_ = nullptr;
     block_bytes_ = 0;

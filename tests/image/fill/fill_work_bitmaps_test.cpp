@@ -1,6 +1,7 @@
 // The fills' kept work bitmaps: a bitmap comes back cleared wherever the
-// last holder said it wrote (to the 64 x 64 blocks around that), a bitmap
-// of another size replaces the kept ones, and the span block is reused.
+// last holder said it wrote (to the 64 x 64 blocks around that), less what
+// the taker writes whole; a bitmap of another size replaces the kept ones,
+// and the span block is reused.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -64,6 +65,40 @@ TEST(FillWorkBitmaps, ComeBackClearedAroundWhatWasWritten)
         found.insert(taken.back().get());
     }
     EXPECT_EQ(found, large);
+}
+
+// A taker that writes a rectangle whole before reading it finds every value
+// outside it 0, wherever the last holder wrote; inside it, what was there
+// may stay. The rectangle lies over, across, beside, inside and around the
+// written blocks, and outside the bitmap.
+TEST(FillWorkBitmaps, ComeBackClearedOutsideWhatTheTakerWritesWhole)
+{
+    const fill_work_bitmaps::box cases[] = {
+        {0, 0, 0, 0},         {0, 0, 300, 200},     {64, 64, 128, 128},  {70, 60, 250, 140},
+        {-20, 100, 400, 110}, {130, 0, 131, 200},   {0, 150, 300, 400},  {200, 10, 100, 190},
+        {10, 180, 290, 20},   {-50, -50, -10, -10}, {310, 0, 400, 200},  {0, 65, 300, 127},
+    };
+    for (const fill_work_bitmaps::box& w : cases) {
+        fill_work_bitmaps pool;
+        auto first = pool.take(300, 200);
+        // The last holder wrote rows 40..159 of columns 50..219 (the
+        // blocks 0..255 x 0..191 are taken as written).
+        first->fill_box(50, 40, 220, 160, 7);
+        first->at(0, 0) = 3;
+        first->at(255, 191) = 5;
+        pool.give_back(std::move(first), 50, 40, 220, 160);
+        auto b = pool.take(300, 200, false, w);
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < int(b->width); ++x) {
+                const bool inside = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                ASSERT_TRUE(inside || b->at(x, y) == 0) << "x " << x << " y " << y << " written " << w.left
+                                                        << "," << w.top << "," << w.right << "," << w.bottom;
+            }
+        // Written whole and given back, it comes back cleared.
+        b->fill_box(w.left, w.top, w.right, w.bottom, 9);
+        pool.give_back(std::move(b), w.left, w.top, w.right, w.bottom);
+        EXPECT_TRUE(all_zero(*pool.take(300, 200)));
+    }
 }
 
 TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
