@@ -110,11 +110,12 @@ bool cells_apart(dab_kernel kernel)
 
 // The last row a thread painted in a fill through paper_tiles, with its
 // cells before and after the kernel when its coverage repeated the row's
-// above.
+// above; and whether a row of its tile before it had the coverage of the
+// row above but not its cells.
 struct repeated_row {
     std::uint64_t fill = 0;
     int tile_index = -1, y = -1, count = 0;
-    bool cells_kept = false;
+    bool cells_kept = false, cells_differed = false;
     std::uint16_t coverage[tile];
     paper_cell before[tile], after[tile];
 };
@@ -366,16 +367,26 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         const bool same_coverage = repeats
             || (follows && last.count == row.count
                 && std::memcmp(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count)) == 0);
+        bool differed = follows && last.cells_differed;
         if (same_coverage && last.cells_kept && std::memcmp(last.before, row.cells, cell_bytes) == 0) {
             std::memcpy(row.cells, last.after, cell_bytes);
         } else {
-            if (same_coverage)
+            // Once a row of a tile had the coverage of the row above but
+            // other cells (pixels that vary, as in a photograph or noise),
+            // the tile's rows keep their cells no more: over a noisy picture
+            // the two copies a row cost a twentieth of the fill and never
+            // served.
+            // A row that finds no copy is painted, as it would be.
+            differed = differed || (same_coverage && last.cells_kept);
+            const bool keep = same_coverage && !differed;
+            if (keep)
                 std::memcpy(last.before, row.cells, cell_bytes);
             paint_row(row, y);
-            if (same_coverage)
+            if (keep)
                 std::memcpy(last.after, row.cells, cell_bytes);
-            last.cells_kept = same_coverage;
+            last.cells_kept = keep;
         }
+        last.cells_differed = differed;
         last.fill = fill;
         last.tile_index = i;
         last.y = y;
