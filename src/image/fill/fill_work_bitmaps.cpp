@@ -59,16 +59,13 @@ std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int 
         }
     }
     const std::size_t bytes = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
-    if (!bitmap) {
-        bitmap = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
-        // A large new bitmap comes from the system zeroed and untouched; a
-        // fill over a whole large picture then faulted it in 4 KiB at a time
-        // (the first click on a new 8000 x 8000 picture spent a quarter of a
-        // second in those faults). With huge pages a fill's first write to
-        // each 2 MiB costs one fault.
-        if (bytes >= huge_fill_bitmap_bytes)
-            platform::advise_huge_pages(bitmap->data, std::size_t(bitmap->stride) * std::size_t(height));
-    }
+    // A large new bitmap comes from the system zeroed and untouched; a fill
+    // over a whole large picture then faulted it in 4 KiB at a time (the
+    // first click on a new 8000 x 8000 picture spent a quarter of a second
+    // in those faults). With huge pages a fill's first write to each 2 MiB
+    // costs one fault.
+    if (!bitmap)
+        bitmap = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed_large_pages);
     // A kept bitmap may hold memory only where its last holder wrote (a
     // fill's visited marks, a small fill's mask): pages held already cost
     // the system a look.
@@ -118,16 +115,37 @@ void* fill_work_bitmaps::take_block(std::size_t& bytes)
 namespace {
 
 // Keeps the larger of the kept block and the one given back, within the
-// limit, and frees the other.
-void keep_larger(void*& kept, std::size_t& kept_bytes, void* block, std::size_t bytes)
+// limit, and frees the other through release.
+void keep_larger(void*& kept, std::size_t& kept_bytes, void* block, std::size_t bytes,
+                 void (*release)(void*, std::size_t))
 {
     if (bytes > fill_work_bitmaps::largest_kept_block || bytes <= kept_bytes) {
-        std::free(block);
+        release(block, bytes);
         return;
     }
-    std::free(kept);
+    if (kept)
+        release(kept, kept_bytes);
     kept = block;
     kept_bytes = bytes;
+}
+
+void free_block(void* block, std::size_t) { std::free(block); }
+
+// A zeroed block of bytes from huge_zeroed_block_bytes on is a mapping of
+// its own in whole large pages (so that its first and last rows take them
+// too); a smaller one comes from calloc.
+std::size_t mapped_zeroed_bytes(std::size_t bytes)
+{
+    constexpr std::size_t large_page = std::size_t(2) << 20;
+    return (bytes + large_page - 1) / large_page * large_page;
+}
+
+void free_zeroed_block(void* block, std::size_t bytes)
+{
+    if (bytes >= huge_zeroed_block_bytes)
+        platform::free_reserved(block, mapped_zeroed_bytes(bytes));
+    else
+        std::free(block);
 }
 
 }  // namespace
@@ -137,7 +155,7 @@ void fill_work_bitmaps::give_back_block(void* block, std::size_t bytes)
     if (!block)
         return;
     std::lock_guard<std::mutex> hold(lock_);
-    keep_larger(block_, block_bytes_, block, bytes);
+    keep_larger(block_, block_bytes_, block, bytes, free_block);
 }
 
 void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& bytes)
@@ -152,14 +170,13 @@ void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& byte
             return block;
         }
     }
-    void* block = std::calloc(std::max<std::size_t>(wanted, 1), 1);
-    bytes = block ? wanted : 0;
     // A fill over a large picture writes its marks a row at a time on this
     // thread, each new 4 KiB page a fault (some two thousand on the first
     // click on an 8000 x 8000 picture); with huge pages each 2 MiB written
     // costs one.
-    if (block && wanted >= huge_zeroed_block_bytes)
-        platform::advise_huge_pages(block, wanted);
+    void* block = wanted >= huge_zeroed_block_bytes ? platform::map_large_zeroed(mapped_zeroed_bytes(wanted))
+                                                    : std::calloc(std::max<std::size_t>(wanted, 1), 1);
+    bytes = block ? wanted : 0;
     return block;
 }
 
@@ -168,7 +185,7 @@ void fill_work_bitmaps::give_back_zeroed_block(void* block, std::size_t bytes)
     if (!block)
         return;
     std::lock_guard<std::mutex> hold(lock_);
-    keep_larger(zeroed_block_, zeroed_bytes_, block, bytes);
+    keep_larger(zeroed_block_, zeroed_bytes_, block, bytes, free_zeroed_block);
 }
 
 void fill_work_bitmaps::release()
@@ -179,7 +196,8 @@ void fill_work_bitmaps::release()
     std::free(block_);
     block_ = nullptr;
     block_bytes_ = 0;
-    std::free(zeroed_block_);
+    if (zeroed_block_)
+        free_zeroed_block(zeroed_block_, zeroed_bytes_);
     zeroed_block_ = nullptr;
     zeroed_bytes_ = 0;
 }

@@ -51,12 +51,13 @@ public:
     void give_back_block(void* block, std::size_t bytes);
     static constexpr std::size_t largest_kept_block = std::size_t(64) << 20;
     // A block of at least wanted bytes whose every byte is 0: the kept one
-    // when it is large enough, else a new one (calloc, so only the pages a
-    // fill writes take memory, a large block's in huge pages); bytes is its
-    // size. Null when that fails.
+    // when it is large enough, else a new one whose pages take memory only
+    // as a fill writes them (a large one a mapping of its own in whole huge
+    // pages); bytes is its size. Null when that fails.
     void* take_zeroed_block(std::size_t wanted, std::size_t& bytes);
-    // Keeps a block whose every byte is 0 again for the next fill (the larger
-    // one when one already waits); blocks above the limit are freed.
+    // Keeps a block from take_zeroed_block, with the size it gave, whose
+    // every byte is 0 again for the next fill (the larger one when one
+    // already waits); blocks above the limit are freed.
     void give_back_zeroed_block(void* block, std::size_t bytes);
     // Frees every kept bitmap and block.
     void release();

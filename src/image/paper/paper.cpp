@@ -8,7 +8,6 @@
 #include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"
-#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -47,12 +46,12 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     rows = tiles_for(height);
     snapshots = std::make_unique<CanvasTile[]>(std::size_t(columns) * std::size_t(rows));
     bitmap = std::make_unique<be_bitmap>(64 * columns, 64 * rows);
-    auto mask = std::make_unique<c_bitmap<unsigned char>>(64 * columns + 15, 64 * rows + 15, c_bitmap<unsigned char>::zeroed);
     // The first wand click or selection over a large picture reads and
     // writes most of the mask: in huge pages that is one fault per 2 MiB
     // instead of one per 4 KiB page (16,000 on 8000 x 8000, each tens of
     // microseconds on a virtual machine; 200 ms of a first wand click).
-    platform::advise_huge_pages(mask->buffer, std::size_t(mask->width) * (std::size_t(mask->height) + 1));
+    auto mask = std::make_unique<c_bitmap<unsigned char>>(64 * columns + 15, 64 * rows + 15,
+                                                          c_bitmap<unsigned char>::zeroed_large_pages);
     // The window owns the mask from here on.
     selection = std::make_unique<c_bitmap_shift<unsigned char>>(mask.get(), 1, 1, 64 * columns, 64 * rows, true);
     mask.release();

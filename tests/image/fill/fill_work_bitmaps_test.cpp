@@ -119,6 +119,49 @@ TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
     std::free(large);
 }
 
+// Zeroed blocks, small ones from the heap and large ones mapped whole: one
+// given back serves a later fill that wants no more, zeroed; the larger of
+// two is kept; a wider want gets a new block; a block above the limit and
+// the kept ones are freed (the sanitised builds check each free).
+TEST(FillWorkBitmaps, ZeroedBlocksComeBackForFillsTheyHold)
+{
+    for (const std::size_t size : {std::size_t(3000), std::size_t(6) << 20}) {
+        fill_work_bitmaps pool;
+        std::size_t bytes = 0;
+        auto* block = static_cast<unsigned char*>(pool.take_zeroed_block(size, bytes));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(bytes, size);
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ(block[i], 0) << i;
+        block[0] = block[size - 1] = 1;  // written, and cleared again
+        block[0] = block[size - 1] = 0;
+        pool.give_back_zeroed_block(block, bytes);
+        std::size_t again_bytes = 0;
+        EXPECT_EQ(pool.take_zeroed_block(size / 2, again_bytes), block);
+        EXPECT_EQ(again_bytes, size);
+        std::size_t smaller_bytes = 0;
+        void* smaller = pool.take_zeroed_block(size / 3, smaller_bytes);
+        ASSERT_NE(smaller, nullptr);
+        EXPECT_NE(smaller, block);
+        pool.give_back_zeroed_block(smaller, smaller_bytes);  // kept until the larger comes
+        pool.give_back_zeroed_block(block, again_bytes);      // the smaller is freed
+        std::size_t wider_bytes = 0;
+        void* wider = pool.take_zeroed_block(size + 1, wider_bytes);
+        ASSERT_NE(wider, nullptr);
+        EXPECT_NE(wider, block);
+        EXPECT_EQ(static_cast<unsigned char*>(wider)[size], 0);
+        pool.give_back_zeroed_block(wider, wider_bytes);
+        std::size_t large_bytes = 0;
+        void* large = pool.take_zeroed_block(fill_work_bitmaps::largest_kept_block + 1, large_bytes);
+        ASSERT_NE(large, nullptr);
+        pool.give_back_zeroed_block(large, large_bytes);  // freed at once
+        std::size_t kept_bytes = 0;
+        EXPECT_EQ(pool.take_zeroed_block(size, kept_bytes), wider);
+        pool.give_back_zeroed_block(wider, kept_bytes);
+        pool.release();
+    }
+}
+
 // A large bitmap the taker means to write whole comes with its memory held
 // and zeroed, new or kept (a kept one may hold only what its last holder
 // wrote). The first take does not ask for it and is given back unread, so
