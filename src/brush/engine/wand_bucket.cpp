@@ -26,6 +26,7 @@
 #include "image/mask/selection_combine.h"
 #include "image/paper/paper_tasks.h"
 #include "image/paper/be_bitmap.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -250,10 +251,15 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     const int first_column = left / tile, block_count = (right + tile - 1) / tile - first_column;
     // Per row of the fill and tile column: bit 0 set when its coverage is
     // that of the row above, bit 1 when it is that of the one above that.
-    // Each band clears its own rows first: on a large picture the flags'
-    // new pages are then taken in on the workers.
-    const auto repeats_above =
-        std::make_unique_for_overwrite<unsigned char[]>(std::size_t(bottom - top) * std::size_t(block_count));
+    // Each band clears its own rows first, on the workers. A large fill's
+    // flags are new memory: the system provides it in one call first (page
+    // by page as the bands wrote them, each fault took some twenty times
+    // as long on a virtual machine).
+    const std::size_t flag_bytes = std::size_t(bottom - top) * std::size_t(block_count);
+    const auto repeats_above = std::make_unique_for_overwrite<unsigned char[]>(flag_bytes);
+    constexpr std::size_t provided_flag_bytes = std::size_t(64) << 10;
+    if (flag_bytes >= provided_flag_bytes)
+        platform::populate_pages(repeats_above.get(), flag_bytes);
     auto same_rows = [&](int y, int other, int from, std::size_t n) {
         if (!same_bytes(mask.row(y) + from, mask.row(other) + from, n))
             return false;

@@ -8,6 +8,7 @@
 #include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -60,6 +61,17 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     due_.assign(std::size_t(columns) * std::size_t(rows), due_quarters{});
     row_loaded_.assign(std::size_t(rows), 0);
     stores_.assign(std::size_t(columns) * std::size_t(rows), commit_store{});
+}
+
+void c_paper::make_cell_tables(std::size_t tiles)
+{
+    // The grid is made when a fill first leaves a table and is written
+    // whole: on a large picture its new pages come from the system in one
+    // call first (one by one, each fault took some twenty times as long on
+    // a virtual machine).
+    tables_.reserve(tiles);
+    platform::populate_pages(tables_.data(), tiles * sizeof(paper_rows::cell_table));
+    tables_.resize(tiles);
 }
 
 CanvasTile* c_paper::canvas_tile(int column, int row)
