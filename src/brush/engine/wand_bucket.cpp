@@ -381,8 +381,7 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
             // other cells (pixels that vary, as in a photograph or noise),
             // the tile's rows keep their cells no more: over a noisy picture
             // the two copies a row cost a twentieth of the fill and never
-            // served.
-            // A row that finds no copy is painted, as it would be.
+            // served. A row that finds no copy is painted, as it would be.
             differed = differed || (same_coverage && last.cells_kept);
             const bool keep = same_coverage && !differed;
             if (keep)
