@@ -244,6 +244,14 @@ void c_fill_path_data::add_cell(int column)
     ++runs[std::size_t(current_run)].cell_count;
 }
 
+c_fill_path_data::written_rows c_fill_path_data::rows_written(int w, int h) const
+{
+    if (w <= 0 || h <= 0)
+        return {0, -1, 0, -1};
+    return {int(std::max<long long>(-1, (long long)min_x - 2)), int(std::min<long long>(w, (long long)max_x - 1)),
+            int(std::max<long long>(-1, (long long)min_y - 2)), int(std::min<long long>(h, (long long)max_y - 1))};
+}
+
 void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antialias)
 {
     const int w = std::min(width, mask.width), h = std::min(height, mask.height);
@@ -253,10 +261,8 @@ void c_fill_path_data::rasterize(c_bitmap_shift<unsigned char>& mask, bool antia
     // border: columns x0..x1 of rows y0..y1. A row of the picture is written
     // once, its spans 255 and the rest of x0..x1 0, rather than cleared and
     // then filled (inside a large shape that was twice the mask's memory).
-    const int x0 = int(std::max<long long>(-1, (long long)min_x - 2));
-    const int x1 = int(std::min<long long>(w, (long long)max_x - 1));
-    const int y0 = int(std::max<long long>(-1, (long long)min_y - 2));
-    const int y1 = int(std::min<long long>(h, (long long)max_y - 1));
+    const written_rows rows = rows_written(w, h);
+    const int x0 = rows.x0, x1 = rows.x1, y0 = rows.y0, y1 = rows.y1;
     auto clears = [&](int y) { return x1 >= x0 && y >= y0 && y <= y1; };
     for (int y : {-1, h})
         if (clears(y))
@@ -346,7 +352,7 @@ namespace {
 
 // The mask window onto a bitmap borrowed from the fills' kept ones: a fresh
 // picture-sized bitmap would fault in every page the shape covers. The
-// bitmap goes back with the window, its written rows cleared.
+// bitmap goes back with the window, its written rows to be cleared.
 class kept_mask : public c_bitmap_shift<unsigned char> {
 public:
     kept_mask(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int w, int h)
@@ -368,7 +374,13 @@ std::unique_ptr<c_bitmap_shift<unsigned char>> c_fill_path_data::make_mask(bool 
 {
     if (!pic)
         return nullptr;
-    auto mask = std::make_unique<kept_mask>(fill_bitmaps().take(width + 2, height + 2), width, height);
+    // The rows the rasteriser writes whole (the window lies one pixel in)
+    // need not come cleared.
+    const written_rows rows = rows_written(width, height);
+    fill_work_bitmaps::box written;
+    if (rows.x1 >= rows.x0 && rows.y1 >= rows.y0)
+        written = {rows.x0 + 1, rows.y0 + 1, rows.x1 + 2, rows.y1 + 2};
+    auto mask = std::make_unique<kept_mask>(fill_bitmaps().take(width + 2, height + 2, false, written), width, height);
     rasterize(*mask, antialias);
     // The rasteriser writes the rows it clears and the rows that hold
     // outline samples (window rows, the bitmap's are one lower).

@@ -104,6 +104,13 @@ public:
     std::int64_t sample_count = 0;
 
 private:
+    // The columns x0..x1 of rows y0..y1 (inclusive ends, the border
+    // included) that rasterize writes whole, every value 0 or a coverage,
+    // in a mask window of w x h; none when x1 < x0 or y1 < y0.
+    struct written_rows {
+        int x0, x1, y0, y1;
+    };
+    written_rows rows_written(int w, int h) const;
     void add_bezier(Pos2d p0, Pos2d p1, Pos2d p2, Pos2d p3);
     void add_sample(double x, double y);
     void new_run(int row, int column);

@@ -13,6 +13,7 @@
 #include "brush/params/brush_param_table.h"
 #include "brush/tablet/stroke_stabiliser.h"
 #include "brush/types/brush_type.h"
+#include "image/fill/fill_work_bitmaps.h"
 #include "image/object/image_object.h"
 #include "image/path/path.h"
 #include "image/path/sub_path.h"
@@ -194,6 +195,31 @@ TEST_F(Rasteriser, LeftoversInNewBitmapsChangeNothing)
     bitmap8_new_fill_for_tests = 255;
     EXPECT_EQ(bytes(*raster({rect.get()}, true)), rect_clean);
     EXPECT_EQ(bytes(*raster({e.get()}, true)), ellipse_clean);
+}
+
+// A mask made on the kept bitmap another shape's mask left is the mask
+// made on a fresh one: what the last shape wrote goes wherever this one's
+// rows do not write over it.
+TEST_F(Rasteriser, MasksAfterOtherShapesAreThoseOfFreshBitmaps)
+{
+    auto rect = raster_polygon({{30.3, 30.6}, {90.2, 30.6}, {90.2, 70.7}, {30.3, 70.7}});
+    auto e = raster_ellipse(20.5, 20.25, 100.75, 60.5);
+    auto out = raster_polygon({{-20, -20}, {40, -20}, {40, 140}, {-20, 140}});
+    auto tip = raster_polygon({{50.5, 10.5}, {70.5, 40.5}, {30.5, 40.5}});
+    auto corner = raster_polygon({{100, 100}, {140, 100}, {140, 140}, {100, 140}});
+    auto all = raster_polygon({{-5, -5}, {133, -5}, {133, 133}, {-5, 133}});
+    const std::vector<const SubPath*> shapes = {rect.get(), e.get(), out.get(), tip.get(), corner.get(), all.get()};
+    for (bool aa : {false, true})
+        for (std::size_t b = 0; b < shapes.size(); ++b) {
+            fill_bitmaps().release();
+            const auto fresh = bytes(*raster({shapes[b]}, aa));
+            for (std::size_t a = 0; a < shapes.size(); ++a) {
+                fill_bitmaps().release();
+                raster({shapes[a]}, aa);
+                EXPECT_EQ(bytes(*raster({shapes[b]}, aa)), fresh)
+                    << "shape " << b << " after " << a << ", antialias " << aa;
+            }
+        }
 }
 
 // The rasteriser's even-odd pass as it first was: the written area cleared,

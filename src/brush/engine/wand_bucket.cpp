@@ -26,6 +26,7 @@
 #include "image/mask/selection_combine.h"
 #include "image/paper/paper_tasks.h"
 #include "image/paper/be_bitmap.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -110,11 +111,12 @@ bool cells_apart(dab_kernel kernel)
 
 // The last row a thread painted in a fill through paper_tiles, with its
 // cells before and after the kernel when its coverage repeated the row's
-// above.
+// above; and whether a row of its tile before it had the coverage of the
+// row above but not its cells.
 struct repeated_row {
     std::uint64_t fill = 0;
     int tile_index = -1, y = -1, count = 0;
-    bool cells_kept = false;
+    bool cells_kept = false, cells_differed = false;
     std::uint16_t coverage[tile];
     paper_cell before[tile], after[tile];
 };
@@ -249,10 +251,15 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     const int first_column = left / tile, block_count = (right + tile - 1) / tile - first_column;
     // Per row of the fill and tile column: bit 0 set when its coverage is
     // that of the row above, bit 1 when it is that of the one above that.
-    // Each band clears its own rows first: on a large picture the flags'
-    // new pages are then taken in on the workers.
-    const auto repeats_above =
-        std::make_unique_for_overwrite<unsigned char[]>(std::size_t(bottom - top) * std::size_t(block_count));
+    // Each band clears its own rows first, on the workers. A large fill's
+    // flags are new memory: the system provides it in one call first (page
+    // by page as the bands wrote them, each fault took some twenty times
+    // as long on a virtual machine).
+    const std::size_t flag_bytes = std::size_t(bottom - top) * std::size_t(block_count);
+    const auto repeats_above = std::make_unique_for_overwrite<unsigned char[]>(flag_bytes);
+    constexpr std::size_t provided_flag_bytes = std::size_t(64) << 10;
+    if (flag_bytes >= provided_flag_bytes)
+        platform::populate_pages(repeats_above.get(), flag_bytes);
     auto same_rows = [&](int y, int other, int from, std::size_t n) {
         if (!same_bytes(mask.row(y) + from, mask.row(other) + from, n))
             return false;
@@ -366,16 +373,25 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
         const bool same_coverage = repeats
             || (follows && last.count == row.count
                 && std::memcmp(last.coverage, row.coverage, sizeof(std::uint16_t) * std::size_t(row.count)) == 0);
+        bool differed = follows && last.cells_differed;
         if (same_coverage && last.cells_kept && std::memcmp(last.before, row.cells, cell_bytes) == 0) {
             std::memcpy(row.cells, last.after, cell_bytes);
         } else {
-            if (same_coverage)
+            // Once a row of a tile had the coverage of the row above but
+            // other cells (pixels that vary, as in a photograph or noise),
+            // the tile's rows keep their cells no more: over a noisy picture
+            // the two copies a row cost a twentieth of the fill and never
+            // served. A row that finds no copy is painted, as it would be.
+            differed = differed || (same_coverage && last.cells_kept);
+            const bool keep = same_coverage && !differed;
+            if (keep)
                 std::memcpy(last.before, row.cells, cell_bytes);
             paint_row(row, y);
-            if (same_coverage)
+            if (keep)
                 std::memcpy(last.after, row.cells, cell_bytes);
-            last.cells_kept = same_coverage;
+            last.cells_kept = keep;
         }
+        last.cells_differed = differed;
         last.fill = fill;
         last.tile_index = i;
         last.y = y;

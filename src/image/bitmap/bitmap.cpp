@@ -7,6 +7,7 @@
 
 #include "foundation/tasks/task_mgr.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -16,12 +17,30 @@ c_bitmap<unsigned char>::c_bitmap(int w, int h) { allocate(w, h, false); }
 
 c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_t) { allocate(w, h, true); }
 
-void c_bitmap<unsigned char>::allocate(int w, int h, bool zeroed)
+c_bitmap<unsigned char>::c_bitmap(int w, int h, zeroed_large_pages_t) { allocate(w, h, true, true); }
+
+namespace {
+
+// From this size on a bitmap asked for with large pages has its own mapping.
+constexpr std::size_t large_page_bitmap_bytes = std::size_t(8) << 20;
+
+}  // namespace
+
+void c_bitmap<unsigned char>::allocate(int w, int h, bool zeroed, bool large_pages)
 {
     if (w < 0 || h < 0)
         throw Exception("error", "bitmap8.negative_size");
     const std::size_t values = std::size_t(w) * (std::size_t(h) + 1);
-    buffer = static_cast<T*>(zeroed ? task_safe_calloc(values) : task_safe_alloc(values));
+    if (large_pages && values >= large_page_bitmap_bytes) {
+        // Whole large pages, so that the last rows take one as well.
+        constexpr std::size_t large_page = std::size_t(2) << 20;
+        const std::size_t bytes = (values + large_page - 1) / large_page * large_page;
+        buffer = static_cast<T*>(platform::map_large_zeroed(bytes));
+        if (buffer)
+            mapped_bytes_ = bytes;
+    }
+    if (!buffer)
+        buffer = static_cast<T*>(zeroed ? task_safe_calloc(values) : task_safe_alloc(values));
     if (!buffer)
         throw std::bad_alloc();
     if (!zeroed && bitmap8_new_fill_for_tests >= 0)
@@ -35,7 +54,10 @@ void c_bitmap<unsigned char>::allocate(int w, int h, bool zeroed)
 
 c_bitmap<unsigned char>::~c_bitmap()
 {
-    task_safe_free(buffer);
+    if (mapped_bytes_)
+        platform::free_reserved(buffer, mapped_bytes_);
+    else
+        task_safe_free(buffer);
 }
 
 void c_bitmap<unsigned char>::fill(T value)

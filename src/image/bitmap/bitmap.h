@@ -27,6 +27,14 @@ public:
     struct zeroed_t {};
     static constexpr zeroed_t zeroed{};
     c_bitmap(int width, int height, zeroed_t);
+    // The same, a large bitmap (from 8 MiB) in memory of its own, aligned to
+    // and advised for the system's large pages: written over most of a
+    // large picture, all of it takes a fault per 2 MiB (a block from the
+    // heap starts inside a large page, whose first megabytes took one a
+    // 4 KiB page).
+    struct zeroed_large_pages_t {};
+    static constexpr zeroed_large_pages_t zeroed_large_pages{};
+    c_bitmap(int width, int height, zeroed_large_pages_t);
     virtual ~c_bitmap();
     c_bitmap(const c_bitmap&) = delete;
     c_bitmap& operator=(const c_bitmap&) = delete;
@@ -88,7 +96,8 @@ public:
     std::int32_t stride2 = 0;  // the same
 
 private:
-    void allocate(int width, int height, bool zeroed);
+    void allocate(int width, int height, bool zeroed, bool large_pages = false);
+    std::size_t mapped_bytes_ = 0;  // the buffer's own mapping; 0 for a block from the heap
 };
 
 template <class T>

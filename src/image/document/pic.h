@@ -596,6 +596,11 @@ private:
     // paint(i, y, cells) paints them.
     void load_and_paint_rows(int i, int column, int row, const t_tile<64, 4>* source, bool load,
                              const paper_rows::cell_table* held, const paper_row_paint& paint);
+    // Has the system provide the memory of the open edit's record slots for
+    // the tiles at once, before they are taken (many tiles only).
+    void provide_record_slots(const int* columns, const int* rows, int count);
+    // Whether the tile is in paper_state_table.
+    bool holds_cell_table(int column, int row);
     // A tile in paper_state_table hands its cell table over (into table)
     // and becomes clean, its cells left unwritten; false, and nothing
     // changed, for any other tile.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -144,9 +146,12 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
     std::vector<const t_tile<64, 4>*> sources(std::size_t(count), nullptr);
     std::vector<unsigned char> load(std::size_t(count), 0), route(std::size_t(count), 0);
     std::vector<unsigned char> tabled(std::size_t(count), 0);
-    std::vector<paper_rows::cell_table> tables(static_cast<std::size_t>(count));
-    // The tables the tabled tiles held when taken.
-    std::vector<paper_rows::cell_table> former(static_cast<std::size_t>(count));
+    // The tables made for tiles that go past the paper as tables, and those
+    // the tabled tiles held when taken, kept only for such tiles: an array
+    // of a table for every tile took more than a megabyte of new memory at
+    // every fill over a large picture.
+    std::vector<std::unique_ptr<paper_rows::cell_table>> tables(static_cast<std::size_t>(count)),
+        former(static_cast<std::size_t>(count));
     enum : unsigned char { through_paper, past_paper, past_kept, past_table };
     int taken = 0;
     auto finish = [&](int n) {
@@ -154,14 +159,20 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
         try {
             run_paper_tasks(n, [&](int i) {
                 const std::size_t k = std::size_t(i);
-                const paper_rows::cell_table* held = tabled[k] ? &former[k] : nullptr;
+                const paper_rows::cell_table* held = tabled[k] ? former[k].get() : nullptr;
                 if (route[k] == through_paper) {
                     load_and_paint_rows(i, columns[i], rows[i], sources[k], load[k] != 0, held, paint);
                     return;
                 }
-                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], held, paint, repeats, tables[k])) {
+                // Made before any row is written, so that a failure leaves
+                // the tile untouched.
+                auto made = std::make_unique<paper_rows::cell_table>();
+                switch (paint_rows_past_paper(i, columns[i], rows[i], sources[k], held, paint, repeats, *made)) {
                 case past_paper_result::plain: break;
-                case past_paper_result::table: route[k] = past_table; break;
+                case past_paper_result::table:
+                    tables[k] = std::move(made);
+                    route[k] = past_table;
+                    break;
                 case past_paper_result::kept: route[k] = past_kept; break;
                 }
             });
@@ -182,7 +193,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
                 c_paper_tile_info* info = paper_object->state_at(columns[i], rows[i]);
                 info->edit_counter = edit_counter;
                 info->state = paper_state_table;
-                *paper_object->cell_table_at(columns[i], rows[i]) = std::move(tables[std::size_t(i)]);
+                *paper_object->cell_table_at(columns[i], rows[i]) = std::move(*tables[std::size_t(i)]);
             }
             tile_info(columns[i], rows[i])->change_bits = 3;
             tile_info(columns[i], rows[i])->part_pending = 0;
@@ -191,6 +202,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
         if (failure)
             std::rethrow_exception(failure);
     };
+    provide_record_slots(columns, rows, count);
     try {
         for (; taken < count; ++taken) {
             if (taken % 256 == 0)
@@ -201,8 +213,10 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
             // In stroke-opacity paper mode take_for_later_load writes a
             // table's cells itself (the mode's edits begin with every state
             // reset, so none is met there).
-            if (!stroke_opacity_paper && take_cell_table(c, r, former[k]))
-                tabled[k] = 1;
+            if (!stroke_opacity_paper && holds_cell_table(c, r)) {
+                former[k] = std::make_unique<paper_rows::cell_table>();
+                tabled[k] = take_cell_table(c, r, *former[k]) ? 1 : 0;
+            }
             if (past && take_past_paper(c, r, sources[k])) {
                 route[k] = past_paper;
                 continue;
@@ -220,7 +234,7 @@ void Pic::paper_tiles(const int* columns, const int* rows, int count, const pape
         // pixels, as one by one they would.
         if (taken < count && tabled[std::size_t(taken)]) {
             paper_object->state_at(columns[taken], rows[taken])->state = paper_state_table;
-            *paper_object->cell_table_at(columns[taken], rows[taken]) = std::move(former[std::size_t(taken)]);
+            *paper_object->cell_table_at(columns[taken], rows[taken]) = std::move(*former[std::size_t(taken)]);
         }
         finish(taken);
         throw;
@@ -502,6 +516,37 @@ void Pic::write_table_cells(int column, int row)
         paper_object->clear_top_border(x, 64);
     info->state = paper_state_stored;
     paper_object->store_whole_next(column, row);
+}
+
+void Pic::provide_record_slots(const int* columns, const int* rows, int count)
+{
+    // The open edit's record takes a slot for each tile taken: its grid is
+    // memory new to the process at every edit, and written slot by slot,
+    // each 4 KiB page of it was a fault of its own (a hundred on 8000 x
+    // 8000). Asked for at once, the system provides the pages in one call,
+    // on a virtual machine in a twentieth of the time. A few tiles' slots
+    // are left to their faults.
+    constexpr int fewest_tiles = 64;
+    if (!paint_record || count < fewest_tiles)
+        return;
+    const auto at = [&](int k) { return rows[k] * tile_columns + columns[k]; };
+    int first = 0, last = 0;
+    for (int i = 1; i < count; ++i) {
+        if (at(i) < at(first))
+            first = i;
+        if (at(i) > at(last))
+            last = i;
+    }
+    t_tile<64, 4>* from = paint_record->saved->tile_at(columns[first], rows[first]);
+    t_tile<64, 4>* to = paint_record->saved->tile_at(columns[last], rows[last]);
+    if (from && to && from <= to)
+        platform::populate_pages(from, std::size_t(to + 1 - from) * sizeof(*from));
+}
+
+bool Pic::holds_cell_table(int column, int row)
+{
+    const c_paper_tile_info* info = paper_object->state_at(column, row);
+    return info && info->state == paper_state_table;
 }
 
 bool Pic::take_cell_table(int column, int row, paper_rows::cell_table& table)

@@ -17,30 +17,55 @@ constexpr std::size_t huge_fill_bitmap_bytes = std::size_t(8) << 20;
 // picture of some 6000 x 6000) take huge pages.
 constexpr std::size_t huge_zeroed_block_bytes = std::size_t(4) << 20;
 
+// Every value of columns left..right-1 of rows top..bottom-1 := 0 (the
+// rectangle lies inside the bitmap).
+void clear_box(c_bitmap<unsigned char>& bitmap, int left, int top, int right, int bottom)
+{
+    if (left >= right || top >= bottom)
+        return;
+    if (left == 0 && right == int(bitmap.width))
+        std::memset(bitmap.row(top), 0, std::size_t(bottom - top) * std::size_t(bitmap.stride));
+    else
+        for (int y = top; y < bottom; ++y)
+            std::memset(bitmap.row(y) + left, 0, std::size_t(right - left));
+}
+
 }  // namespace
 
-std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height, bool provide)
+std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int height, bool provide, box written)
 {
     std::unique_ptr<c_bitmap<unsigned char>> bitmap;
+    box dirty;
     {
         std::lock_guard<std::mutex> hold(lock_);
-        for (auto& b : waiting_)
-            if (b && int(b->width) == width && b->height == height) {
-                bitmap = std::move(b);
+        for (auto& w : waiting_)
+            if (w.bitmap && int(w.bitmap->width) == width && w.bitmap->height == height) {
+                bitmap = std::move(w.bitmap);
+                dirty = w.dirty;
                 break;
             }
     }
-    const std::size_t bytes = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
-    if (!bitmap) {
-        bitmap = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed);
-        // A large new bitmap comes from the system zeroed and untouched; a
-        // fill over a whole large picture then faulted it in 4 KiB at a time
-        // (the first click on a new 8000 x 8000 picture spent a quarter of a
-        // second in those faults). With huge pages a fill's first write to
-        // each 2 MiB costs one fault.
-        if (bytes >= huge_fill_bitmap_bytes)
-            platform::advise_huge_pages(bitmap->data, std::size_t(bitmap->stride) * std::size_t(height));
+    if (bitmap) {
+        // What the last holder wrote, less the taker's rectangle: the rows
+        // above and below it whole, beside it the columns left and right.
+        const int top = std::clamp(written.top, dirty.top, dirty.bottom);
+        const int bottom = std::clamp(written.bottom, top, dirty.bottom);
+        const bool beside = written.left < written.right && top < bottom;
+        clear_box(*bitmap, dirty.left, dirty.top, dirty.right, beside ? top : dirty.bottom);
+        if (beside) {
+            clear_box(*bitmap, dirty.left, top, std::min(dirty.right, written.left), bottom);
+            clear_box(*bitmap, std::max(dirty.left, written.right), top, dirty.right, bottom);
+            clear_box(*bitmap, dirty.left, bottom, dirty.right, dirty.bottom);
+        }
     }
+    const std::size_t bytes = std::size_t(std::max(width, 0)) * std::size_t(std::max(height, 0));
+    // A large new bitmap comes from the system zeroed and untouched; a fill
+    // over a whole large picture then faulted it in 4 KiB at a time (the
+    // first click on a new 8000 x 8000 picture spent a quarter of a second
+    // in those faults). With huge pages a fill's first write to each 2 MiB
+    // costs one fault.
+    if (!bitmap)
+        bitmap = std::make_unique<c_bitmap<unsigned char>>(width, height, c_bitmap<unsigned char>::zeroed_large_pages);
     // A kept bitmap may hold memory only where its last holder wrote (a
     // fill's visited marks, a small fill's mask): pages held already cost
     // the system a look.
@@ -61,20 +86,18 @@ void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitma
     top = std::max(0, top) / 64 * 64;
     right = std::min(int(bitmap->width), (std::max(0, right) + 63) / 64 * 64);
     bottom = std::min(bitmap->height, (std::max(0, bottom) + 63) / 64 * 64);
-    if (left == 0 && right == int(bitmap->width) && top < bottom)
-        std::memset(bitmap->row(top), 0, std::size_t(bottom - top) * std::size_t(bitmap->stride));
-    else if (left < right)
-        for (int y = top; y < bottom; ++y)
-            std::memset(bitmap->row(y) + left, 0, std::size_t(right - left));
+    box dirty;
+    if (left < right && top < bottom)
+        dirty = {left, top, right, bottom};
     std::lock_guard<std::mutex> hold(lock_);
-    for (auto& b : waiting_)
-        if (!b) {
-            b = std::move(bitmap);
+    for (auto& w : waiting_)
+        if (!w.bitmap) {
+            w = {std::move(bitmap), dirty};
             return;
         }
-    for (auto& b : waiting_)
-        if (int(b->width) != int(bitmap->width) || b->height != bitmap->height) {
-            b = std::move(bitmap);
+    for (auto& w : waiting_)
+        if (int(w.bitmap->width) != int(bitmap->width) || w.bitmap->height != bitmap->height) {
+            w = {std::move(bitmap), dirty};
             return;
         }
 }
@@ -92,16 +115,37 @@ void* fill_work_bitmaps::take_block(std::size_t& bytes)
 namespace {
 
 // Keeps the larger of the kept block and the one given back, within the
-// limit, and frees the other.
-void keep_larger(void*& kept, std::size_t& kept_bytes, void* block, std::size_t bytes)
+// limit, and frees the other through release.
+void keep_larger(void*& kept, std::size_t& kept_bytes, void* block, std::size_t bytes,
+                 void (*release)(void*, std::size_t))
 {
     if (bytes > fill_work_bitmaps::largest_kept_block || bytes <= kept_bytes) {
-        std::free(block);
+        release(block, bytes);
         return;
     }
-    std::free(kept);
+    if (kept)
+        release(kept, kept_bytes);
     kept = block;
     kept_bytes = bytes;
+}
+
+void free_block(void* block, std::size_t) { std::free(block); }
+
+// A zeroed block of bytes from huge_zeroed_block_bytes on is a mapping of
+// its own in whole large pages (so that its first and last rows take them
+// too); a smaller one comes from calloc.
+std::size_t mapped_zeroed_bytes(std::size_t bytes)
+{
+    constexpr std::size_t large_page = std::size_t(2) << 20;
+    return (bytes + large_page - 1) / large_page * large_page;
+}
+
+void free_zeroed_block(void* block, std::size_t bytes)
+{
+    if (bytes >= huge_zeroed_block_bytes)
+        platform::free_reserved(block, mapped_zeroed_bytes(bytes));
+    else
+        std::free(block);
 }
 
 }  // namespace
@@ -111,7 +155,7 @@ void fill_work_bitmaps::give_back_block(void* block, std::size_t bytes)
     if (!block)
         return;
     std::lock_guard<std::mutex> hold(lock_);
-    keep_larger(block_, block_bytes_, block, bytes);
+    keep_larger(block_, block_bytes_, block, bytes, free_block);
 }
 
 void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& bytes)
@@ -126,14 +170,13 @@ void* fill_work_bitmaps::take_zeroed_block(std::size_t wanted, std::size_t& byte
             return block;
         }
     }
-    void* block = std::calloc(std::max<std::size_t>(wanted, 1), 1);
-    bytes = block ? wanted : 0;
     // A fill over a large picture writes its marks a row at a time on this
     // thread, each new 4 KiB page a fault (some two thousand on the first
     // click on an 8000 x 8000 picture); with huge pages each 2 MiB written
     // costs one.
-    if (block && wanted >= huge_zeroed_block_bytes)
-        platform::advise_huge_pages(block, wanted);
+    void* block = wanted >= huge_zeroed_block_bytes ? platform::map_large_zeroed(mapped_zeroed_bytes(wanted))
+                                                    : std::calloc(std::max<std::size_t>(wanted, 1), 1);
+    bytes = block ? wanted : 0;
     return block;
 }
 
@@ -142,18 +185,19 @@ void fill_work_bitmaps::give_back_zeroed_block(void* block, std::size_t bytes)
     if (!block)
         return;
     std::lock_guard<std::mutex> hold(lock_);
-    keep_larger(zeroed_block_, zeroed_bytes_, block, bytes);
+    keep_larger(zeroed_block_, zeroed_bytes_, block, bytes, free_zeroed_block);
 }
 
 void fill_work_bitmaps::release()
 {
     std::lock_guard<std::mutex> hold(lock_);
-    for (auto& b : waiting_)
-        b.reset();
+    for (auto& w : waiting_)
+        w = {};
     std::free(block_);
     block_ = nullptr;
     block_bytes_ = 0;
-    std::free(zeroed_block_);
+    if (zeroed_block_)
+        free_zeroed_block(zeroed_block_, zeroed_bytes_);
     zeroed_block_ = nullptr;
     zeroed_bytes_ = 0;
 }

@@ -14,6 +14,11 @@
 
 namespace paint {
 
+// Columns left..right-1 of rows top..bottom-1 of a bitmap.
+struct fill_bitmap_box {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class fill_work_bitmaps {
 public:
     // Up to this many bitmaps wait between fills: the result's mask and
@@ -22,16 +27,21 @@ public:
     // another size.
     static constexpr int kept = 7;
 
+    using box = fill_bitmap_box;
     // A bitmap of width x height whose every value is 0: a kept one when one
     // of that size waits, else a new zeroed one. For a bitmap the caller
     // means to write most of (provide), a large one has its memory provided
     // by the system first, on the workers: written on this thread, its every
-    // new large page would wait on the system in turn.
-    std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height, bool provide = false);
+    // new large page would wait on the system in turn. Inside written, which
+    // the caller writes whole before it reads any of it, a kept bitmap may
+    // hold anything: the shape fill writes every row of its mask's
+    // rectangle, and clearing it first was as much again.
+    std::unique_ptr<c_bitmap<unsigned char>> take(int width, int height, bool provide = false, box written = {});
     // Takes a bitmap back. Only the rectangle left..right-1, top..bottom-1
-    // may hold values other than 0; it is cleared, grown to the 64 x 64
-    // blocks that cover it (pages outside it stay untouched). When every
-    // place is taken, it replaces a kept bitmap of another size, if any.
+    // may hold values other than 0; grown to the 64 x 64 blocks that cover
+    // it, it is cleared when the bitmap is next taken, less what the taker
+    // writes whole (pages outside it stay untouched). When every place is
+    // taken, it replaces a kept bitmap of another size, if any.
     void give_back(std::unique_ptr<c_bitmap<unsigned char>> bitmap, int left, int top, int right, int bottom);
     // The kept span block (from malloc) and its size in bytes, or null and
     // 0; the caller owns it until it is given back.
@@ -41,19 +51,25 @@ public:
     void give_back_block(void* block, std::size_t bytes);
     static constexpr std::size_t largest_kept_block = std::size_t(64) << 20;
     // A block of at least wanted bytes whose every byte is 0: the kept one
-    // when it is large enough, else a new one (calloc, so only the pages a
-    // fill writes take memory, a large block's in huge pages); bytes is its
-    // size. Null when that fails.
+    // when it is large enough, else a new one whose pages take memory only
+    // as a fill writes them (a large one a mapping of its own in whole huge
+    // pages); bytes is its size. Null when that fails.
     void* take_zeroed_block(std::size_t wanted, std::size_t& bytes);
-    // Keeps a block whose every byte is 0 again for the next fill (the larger
-    // one when one already waits); blocks above the limit are freed.
+    // Keeps a block from take_zeroed_block, with the size it gave, whose
+    // every byte is 0 again for the next fill (the larger one when one
+    // already waits); blocks above the limit are freed.
     void give_back_zeroed_block(void* block, std::size_t bytes);
     // Frees every kept bitmap and block.
     void release();
 
 private:
     std::mutex lock_;  // the fills run on the interface thread; a test may run one on another
-    std::unique_ptr<c_bitmap<unsigned char>> waiting_[kept];
+    // A kept bitmap and the blocks of it that are still to be cleared.
+    struct waiting {
+        std::unique_ptr<c_bitmap<unsigned char>> bitmap;
+        box dirty;
+    };
+    waiting waiting_[kept];
     void* block_ = nullptr;
     std::size_t block_bytes_ = 0;
     void* zeroed_block_ = nullptr;

@@ -8,6 +8,7 @@
 #include "image/document/pic.h"
 #include "image/tiles/tile_grid.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 
 namespace paint {
 
@@ -46,7 +47,12 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     rows = tiles_for(height);
     snapshots = std::make_unique<CanvasTile[]>(std::size_t(columns) * std::size_t(rows));
     bitmap = std::make_unique<be_bitmap>(64 * columns, 64 * rows);
-    auto mask = std::make_unique<c_bitmap<unsigned char>>(64 * columns + 15, 64 * rows + 15, c_bitmap<unsigned char>::zeroed);
+    // The first wand click or selection over a large picture reads and
+    // writes most of the mask: in huge pages that is one fault per 2 MiB
+    // instead of one per 4 KiB page (16,000 on 8000 x 8000, each tens of
+    // microseconds on a virtual machine; 200 ms of a first wand click).
+    auto mask = std::make_unique<c_bitmap<unsigned char>>(64 * columns + 15, 64 * rows + 15,
+                                                          c_bitmap<unsigned char>::zeroed_large_pages);
     // The window owns the mask from here on.
     selection = std::make_unique<c_bitmap_shift<unsigned char>>(mask.get(), 1, 1, 64 * columns, 64 * rows, true);
     mask.release();
@@ -55,6 +61,17 @@ c_paper::c_paper(Pic* doc, int width, int height) : doc(doc)
     due_.assign(std::size_t(columns) * std::size_t(rows), due_quarters{});
     row_loaded_.assign(std::size_t(rows), 0);
     stores_.assign(std::size_t(columns) * std::size_t(rows), commit_store{});
+}
+
+void c_paper::make_cell_tables(std::size_t tiles)
+{
+    // The grid is made when a fill first leaves a table and is written
+    // whole: on a large picture its new pages come from the system in one
+    // call first (one by one, each fault took some twenty times as long on
+    // a virtual machine).
+    tables_.reserve(tiles);
+    platform::populate_pages(tables_.data(), tiles * sizeof(paper_rows::cell_table));
+    tables_.resize(tiles);
 }
 
 CanvasTile* c_paper::canvas_tile(int column, int row)

@@ -140,7 +140,7 @@ public:
             return nullptr;
         const std::size_t tiles = std::size_t(columns) * std::size_t(rows);
         if (tables_.size() != tiles)
-            tables_.resize(tiles);
+            make_cell_tables(tiles);
         return &tables_[std::size_t(row) * std::size_t(columns) + std::size_t(column)];
     }
 
@@ -250,6 +250,7 @@ private:
     bool row_releasable(int row) const;
 
     std::vector<paper_rows::cell_table> tables_;
+    void make_cell_tables(std::size_t tiles);
     const due_quarters* due_at(int column, int row) const
     {
         return unsigned(column) < unsigned(columns) && unsigned(row) < unsigned(rows)

@@ -11,17 +11,27 @@ namespace {
 // From 8 MiB on (a 1600 x 1750 image at 24 bits) a bitmap is taken for a
 // document's image rather than a window's buffer.
 constexpr std::size_t huge_bitmap_bytes = std::size_t(8) << 20;
+// From a large page on a bitmap asked for with large pages is mapped.
+constexpr std::size_t large_page_bitmap_bytes = std::size_t(2) << 20;
 }  // namespace
 
-gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down)
+gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down, bool large_pages)
     : width_(width), height_(height), bpp_(bits_per_pixel), stride_(dib_stride(width, bits_per_pixel)),
       top_down_(top_down)
 {
+    std::size_t bytes = std::size_t(stride_) * std::size_t(height);
+    if (large_pages && bytes >= large_page_bitmap_bytes) {
+        // Not rounded up to whole large pages: a part past the last one
+        // would make resident memory no pixel uses.
+        if (void* block = platform::map_large_zeroed(bytes)) {
+            bits_ = std::unique_ptr<BYTE[], free_bits>(static_cast<BYTE*>(block), free_bits{bytes});
+            return;
+        }
+    }
     // calloc rather than a zeroing new: large blocks come from the system
     // already zeroed, so their pages become resident only when drawn into
     // (a new 16000 x 16000 document would otherwise touch its whole
     // composite image before anything is painted).
-    std::size_t bytes = std::size_t(stride_) * std::size_t(height);
     bits_.reset(static_cast<BYTE*>(std::calloc(bytes ? bytes : 1, 1)));
     if (!bits_)
         throw std::bad_alloc();
@@ -32,7 +42,13 @@ gdi_bitmap::gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down)
         platform::advise_huge_pages(bits_.get(), bytes);
 }
 
-void gdi_bitmap::free_bits::operator()(BYTE* p) const noexcept { std::free(p); }
+void gdi_bitmap::free_bits::operator()(BYTE* p) const noexcept
+{
+    if (mapped)
+        platform::free_reserved(p, mapped);
+    else
+        std::free(p);
+}
 
 HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE, DWORD)
 {

@@ -54,7 +54,11 @@ constexpr int dib_stride(int width, int bits_per_pixel) { return ((width * bits_
 
 class gdi_bitmap : public gdi_object {
 public:
-    gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down);
+    // large_pages: a bitmap of 2 MiB and more is a mapping of its own on
+    // huge pages, for a bitmap written whole soon (a window's surface,
+    // which its first paint fills): a fault a 2 MiB part instead of one a
+    // 4 KiB page, each tens of microseconds on a virtual machine.
+    gdi_bitmap(int width, int height, int bits_per_pixel, bool top_down, bool large_pages = false);
     UINT object_type() const override { return OBJ_BITMAP; }
 
     int width() const { return width_; }
@@ -72,6 +76,7 @@ private:
     int width_, height_, bpp_, stride_;
     bool top_down_;
     struct free_bits {
+        std::size_t mapped;  // bytes of the bits' own mapping; 0 (as value-initialised) for a block from the heap
         void operator()(BYTE* p) const noexcept;
     };
     std::unique_ptr<BYTE[], free_bits> bits_;

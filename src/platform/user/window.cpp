@@ -38,9 +38,10 @@ std::vector<HWND>& top_levels()
     return *list;
 }
 
-std::unique_ptr<gdi_bitmap> make_surface(int width, int height)
+// large_pages for a window's own surface, which its first paint fills whole.
+std::unique_ptr<gdi_bitmap> make_surface(int width, int height, bool large_pages = false)
 {
-    return std::make_unique<gdi_bitmap>(std::max(0, width), std::max(0, height), 32, true);
+    return std::make_unique<gdi_bitmap>(std::max(0, width), std::max(0, height), 32, true, large_pages);
 }
 
 // A see-through window's pixel that nothing has drawn: a colour no drawing
@@ -62,7 +63,7 @@ void mark_unpainted(gdi_bitmap& surface, const RECT& area)
 // on it follow.
 void resize_surface(HWND hwnd)
 {
-    auto fresh = make_surface(hwnd->width(), hwnd->height());
+    auto fresh = make_surface(hwnd->width(), hwnd->height(), true);
     if (hwnd->see_through)
         mark_unpainted(*fresh, RECT{0, 0, fresh->width(), fresh->height()});
     gdi_bitmap& old = *hwnd->surface;
@@ -545,7 +546,7 @@ HWND create_window(const window_create& create)
     w->style = create.style;
     w->user_data = create.user_data;
     w->top_inset = create.parent ? 0 : std::max(0, create.top_inset);
-    w->surface = make_surface(w->width(), w->height());
+    w->surface = make_surface(w->width(), w->height(), true);
     live_windows().insert(w);
     if (w->parent) {
         w->parent->children.push_back(w);

@@ -20,6 +20,7 @@
 #include "image/tiles/tile_prop.h"
 #include "image/undo/undo_records.h"
 #include "platform/core/exception.h"
+#include "platform/core/reserved_memory.h"
 #include "support/throw_reason.h"
 
 namespace paint {
@@ -651,6 +652,33 @@ TEST_F(PicPaperTest, PaperTiles_FailedTakeKeepsTheCellTable)
     ASSERT_EQ(kept.count, held.count);
     EXPECT_EQ(kept.pixel[0], held.pixel[0]);
     EXPECT_EQ(std::memcmp(&kept.cell[0], &held.cell[0], offsetof(paper_cell, reference)), 0);
+}
+
+// A take of many tiles in an edit has the system provide the memory of the
+// record's slots from its first tile to its last at once, the slots it
+// does not write between them included (rows 1 to 52 here, between tiles
+// of the first and the last row); the fill undoes as ever.
+TEST_F(PicPaperTest, PaperTiles_ManyTilesHaveTheirRecordSlotsProvided)
+{
+    make(54 * 64, 54 * 64);  // a record grid of its own pages
+    std::vector<int> columns, rows;
+    for (int c = 31; c >= 0; --c) {
+        columns.insert(columns.end(), {c, c});
+        rows.insert(rows.end(), {53, 0});
+    }
+    pic->begin_layer_edit(this, 8);
+    pic->paint_past_paper = 1;
+    pic->paper_tiles(columns.data(), rows.data(), int(columns.size()),
+                     [](int, int, paper_cell* cells) { cells[0] = {0xFFFF, 0x8000, 0x8000, 0x8000, 0, 0, 0, 0}; });
+    ASSERT_NE(pic->paint_record, nullptr);
+    Tiles& saved = *pic->paint_record->saved;
+    const std::size_t between = std::size_t(saved.tile_at(0, 53) - saved.tile_at(0, 1)) * sizeof(t_tile<64, 4>);
+    EXPECT_GE(platform::keep_held_pages(saved.tile_at(0, 1), between, SIZE_MAX),
+              between - 2 * platform::page_bytes());
+    pic->end_edit();
+    EXPECT_EQ(layer_pixel_at(layer, 64 * 5, 0), (std::array<int, 4>{128, 128, 128, 255}));
+    pic->undo();
+    EXPECT_EQ(layer_pixel_at(layer, 64 * 5, 0), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
 TEST_F(PicPaperTest, CurrentLayerVisible)

@@ -1,6 +1,7 @@
 // The fills' kept work bitmaps: a bitmap comes back cleared wherever the
-// last holder said it wrote (to the 64 x 64 blocks around that), a bitmap
-// of another size replaces the kept ones, and the span block is reused.
+// last holder said it wrote (to the 64 x 64 blocks around that), less what
+// the taker writes whole; a bitmap of another size replaces the kept ones,
+// and the span block is reused.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +67,40 @@ TEST(FillWorkBitmaps, ComeBackClearedAroundWhatWasWritten)
     EXPECT_EQ(found, large);
 }
 
+// A taker that writes a rectangle whole before reading it finds every value
+// outside it 0, wherever the last holder wrote; inside it, what was there
+// may stay. The rectangle lies over, across, beside, inside and around the
+// written blocks, and outside the bitmap.
+TEST(FillWorkBitmaps, ComeBackClearedOutsideWhatTheTakerWritesWhole)
+{
+    const fill_work_bitmaps::box cases[] = {
+        {0, 0, 0, 0},         {0, 0, 300, 200},     {64, 64, 128, 128},  {70, 60, 250, 140},
+        {-20, 100, 400, 110}, {130, 0, 131, 200},   {0, 150, 300, 400},  {200, 10, 100, 190},
+        {10, 180, 290, 20},   {-50, -50, -10, -10}, {310, 0, 400, 200},  {0, 65, 300, 127},
+    };
+    for (const fill_work_bitmaps::box& w : cases) {
+        fill_work_bitmaps pool;
+        auto first = pool.take(300, 200);
+        // The last holder wrote rows 40..159 of columns 50..219 (the
+        // blocks 0..255 x 0..191 are taken as written).
+        first->fill_box(50, 40, 220, 160, 7);
+        first->at(0, 0) = 3;
+        first->at(255, 191) = 5;
+        pool.give_back(std::move(first), 50, 40, 220, 160);
+        auto b = pool.take(300, 200, false, w);
+        for (int y = 0; y < b->height; ++y)
+            for (int x = 0; x < int(b->width); ++x) {
+                const bool inside = x >= w.left && x < w.right && y >= w.top && y < w.bottom;
+                ASSERT_TRUE(inside || b->at(x, y) == 0) << "x " << x << " y " << y << " written " << w.left
+                                                        << "," << w.top << "," << w.right << "," << w.bottom;
+            }
+        // Written whole and given back, it comes back cleared.
+        b->fill_box(w.left, w.top, w.right, w.bottom, 9);
+        pool.give_back(std::move(b), w.left, w.top, w.right, w.bottom);
+        EXPECT_TRUE(all_zero(*pool.take(300, 200)));
+    }
+}
+
 TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
 {
     fill_work_bitmaps pool;
@@ -82,6 +117,49 @@ TEST(FillWorkBitmaps, KeepsTheLargerSpanBlockUpToTheLimit)
     pool.give_back_block(std::malloc(16), fill_work_bitmaps::largest_kept_block + 1);  // freed at once
     EXPECT_EQ(pool.take_block(bytes), large);
     std::free(large);
+}
+
+// Zeroed blocks, small ones from the heap and large ones mapped whole: one
+// given back serves a later fill that wants no more, zeroed; the larger of
+// two is kept; a wider want gets a new block; a block above the limit and
+// the kept ones are freed (the sanitised builds check each free).
+TEST(FillWorkBitmaps, ZeroedBlocksComeBackForFillsTheyHold)
+{
+    for (const std::size_t size : {std::size_t(3000), std::size_t(6) << 20}) {
+        fill_work_bitmaps pool;
+        std::size_t bytes = 0;
+        auto* block = static_cast<unsigned char*>(pool.take_zeroed_block(size, bytes));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(bytes, size);
+        for (std::size_t i = 0; i < size; ++i)
+            ASSERT_EQ(block[i], 0) << i;
+        block[0] = block[size - 1] = 1;  // written, and cleared again
+        block[0] = block[size - 1] = 0;
+        pool.give_back_zeroed_block(block, bytes);
+        std::size_t again_bytes = 0;
+        EXPECT_EQ(pool.take_zeroed_block(size / 2, again_bytes), block);
+        EXPECT_EQ(again_bytes, size);
+        std::size_t smaller_bytes = 0;
+        void* smaller = pool.take_zeroed_block(size / 3, smaller_bytes);
+        ASSERT_NE(smaller, nullptr);
+        EXPECT_NE(smaller, block);
+        pool.give_back_zeroed_block(smaller, smaller_bytes);  // kept until the larger comes
+        pool.give_back_zeroed_block(block, again_bytes);      // the smaller is freed
+        std::size_t wider_bytes = 0;
+        void* wider = pool.take_zeroed_block(size + 1, wider_bytes);
+        ASSERT_NE(wider, nullptr);
+        EXPECT_NE(wider, block);
+        EXPECT_EQ(static_cast<unsigned char*>(wider)[size], 0);
+        pool.give_back_zeroed_block(wider, wider_bytes);
+        std::size_t large_bytes = 0;
+        void* large = pool.take_zeroed_block(fill_work_bitmaps::largest_kept_block + 1, large_bytes);
+        ASSERT_NE(large, nullptr);
+        pool.give_back_zeroed_block(large, large_bytes);  // freed at once
+        std::size_t kept_bytes = 0;
+        EXPECT_EQ(pool.take_zeroed_block(size, kept_bytes), wider);
+        pool.give_back_zeroed_block(wider, kept_bytes);
+        pool.release();
+    }
 }
 
 // A large bitmap the taker means to write whole comes with its memory held

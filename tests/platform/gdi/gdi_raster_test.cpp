@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gdi/blit.h"
+#include "platform/gdi/gdi_object.h"
 #include "platform/gdi/memory_canvas.h"
 #include "platform/gdi/pixel_access.h"
 #include "platform/gdi/raster.h"
@@ -608,6 +609,27 @@ TEST(GdiObjects, SelectedAndStockObjectsSurviveDeleteObject)
     HDC other = CreateCompatibleDC(nullptr);
     EXPECT_EQ(SelectObject(other, cv.bitmap), nullptr);
     DeleteDC(other);
+}
+
+// A bitmap asked for with large pages starts zeroed and holds what is
+// written to its last byte, mapped on its own (from 2 MiB) or from the heap
+// (below); its bits are given back as they came (the sanitised builds check
+// the heap's).
+TEST(GdiObjects, BitmapsOnLargePagesStartZeroedAndHoldTheirPixels)
+{
+    for (const int height : {1000, 100, 0})
+        for (const bool large_pages : {true, false}) {
+            gdi_bitmap b(1600, height, 32, true, large_pages);
+            const std::size_t bytes = std::size_t(b.stride()) * std::size_t(height);
+            for (std::size_t i = 0; i < bytes; i += 4093)
+                ASSERT_EQ(b.bits()[i], 0) << height << ", byte " << i;
+            if (height == 0)
+                continue;
+            b.row(height - 1)[b.stride() - 1] = 7;
+            b.row(0)[0] = 9;
+            EXPECT_EQ(b.bits()[bytes - 1], 7);
+            EXPECT_EQ(b.bits()[0], 9);
+        }
 }
 
 }  // namespace
