@@ -25,13 +25,12 @@ constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 // Where the channels packed back into cell words leave each lane's cell.
 constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
+// The rows go through the wave's skewed copy (border_blur_wave.h): gathered,
+// the cells cost a tenth to a quarter more (bench/border_blur_bench.cpp,
+// alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35 7.0-7.9
+// against 5.7-7.0, 114 63-70 against 51-59).
 struct wave_lanes_avx2 {
     static constexpr int lanes = 8;
-    // The rows go through a skewed copy (border_blur_wave.h): gathered, the
-    // cells cost a tenth to a quarter more (bench/border_blur_bench.cpp,
-    // alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35
-    // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
-    static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 5;  // measured with the AVX-512 lanes (border_blur_lanes_avx512.h)
     // Each channel's weighted sum by 32-bit products (border_blur_wave.h):
     // a dab of 114 cells takes 7 % fewer instructions than by the 16-bit
