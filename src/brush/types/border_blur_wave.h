@@ -228,9 +228,11 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const reg lane_index = L::lane_index();
     // Which neighbours lie in the picture and count for alpha: the upper and
     // lower by the lane's row, the left and right by its column.
-    const reg lane_y = L::add(lane_index, L::set1(k.y0));
-    const mask up_in = L::greater(lane_y, zero);
-    const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
+    // (Rows from the block's first, which 16-bit lanes hold on any
+    // picture.)
+    const mask up_in = L::greater(lane_index, L::set1(-k.y0));
+    const mask down_in = L::greater(L::set1(area.height - 1 - k.y0), lane_index);
+    const reg amt_up = L::keep_where(up_in, amt), amt_down = L::keep_where(down_in, amt);
     const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
     // Where every lane's column lies off the picture's first and last
     // columns at every step, the left and right neighbours count for every
@@ -349,7 +351,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             // Alpha moves toward the neighbours in the picture: all four but on
             // the picture's first and last rows and columns.
             reg share = share_inside, alpha_sum;
-            if (inside) {
+            if constexpr (requires { &L::moved_alpha; }) {
+                // (Below.)
+            } else if (inside) {
                 alpha_sum = L::add(L::add(r.a, L::keep_where(down_in, down.a)), L::add(up.a, l.a));
             } else {
                 // Each lane's column, reckoned here only: most blocks never
@@ -362,8 +366,25 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                 alpha_sum =
                     L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
             }
-            const reg na =
-                L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
+            reg na;
+            if constexpr (requires { &L::moved_alpha; }) {
+                // Columns from the block's first, which 16-bit lanes hold
+                // on any picture (set1 saturates).
+                reg amt_left = amt, amt_right = amt;
+                if (!inside) {
+                    const reg x = L::sub(L::set1(t), lane_index);
+                    const mask left_in = L::greater(x, L::set1(-k.x0));
+                    const mask right_in = L::greater(L::set1(area.width - 1 - k.x0), x);
+                    const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
+                    share = L::sub(whole, L::mullo(amt, counted));
+                    amt_left = L::keep_where(left_in, amt);
+                    amt_right = L::keep_where(right_in, amt);
+                }
+                na = L::moved_alpha(share, amt_up, amt_left, amt_right, amt_down, c.a, up.a, l.a, r.a, down.a);
+            } else {
+                na = L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))),
+                                     ceiling);
+            }
             const mask covered = L::lane_bits(active[t]);
             const mask blurred = L::and_nonzero(covered, total);
             cells result;
@@ -371,7 +392,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                 result = cells{L::select(blurred, na, c.a), c.b, c.g, c.r};
             } else {
                 reg nb, ng, nr;
-                if constexpr (L::products32) {
+                if constexpr (requires { &L::weighted_quotients; }) {
+                    L::weighted_quotients(own, wr, wd, wu, wl, total, c, up, l, r, down, nb, ng, nr);
+                } else if constexpr (L::products32) {
                     // Each channel's sum by five 32-bit products, fewer
                     // instructions than the 16-bit pairs below where a 32-bit
                     // multiply is as quick as a 16-bit one; the left
