@@ -228,10 +228,12 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const reg lane_index = L::lane_index();
     // Which neighbours lie in the picture and count for alpha: the upper and
     // lower by the lane's row, the left and right by its column.
-    // (Rows from the block's first, which 16-bit lanes hold on any
-    // picture.)
-    const mask up_in = L::greater(lane_index, L::set1(-k.y0));
-    const mask down_in = L::greater(L::set1(area.height - 1 - k.y0), lane_index);
+    // (16-bit lanes take the rows from the block's first, which they hold
+    // on any picture.)
+    constexpr bool rows_from_block = requires { &L::moved_alpha; };
+    const reg lane_y = rows_from_block ? lane_index : L::add(lane_index, L::set1(k.y0));
+    const mask up_in = L::greater(lane_y, rows_from_block ? L::set1(-k.y0) : zero);
+    const mask down_in = L::greater(L::set1(area.height - 1 - (rows_from_block ? k.y0 : 0)), lane_y);
     const reg amt_up = L::keep_where(up_in, amt), amt_down = L::keep_where(down_in, amt);
     const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
     // Where every lane's column lies off the picture's first and last
