@@ -1,6 +1,8 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX2,
-// chosen at run time: eight rows to a register and to a block, the rows
-// staged.
+// chosen at run time: sixteen rows to a register and to a block, each
+// cell's channels in 16-bit lanes (wave_lanes_avx2_16). The eight rows of
+// 32-bit lanes (wave_lanes_avx2) give it their quotient and their cell word
+// tests.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -248,11 +250,21 @@ struct wave_lanes_avx2 {
 // weights, their total, the masks and the moves along the wave take half the
 // instructions of the 32-bit lanes, and the weighted sums, which need 32
 // bits, are made of 16-bit pairs by multiply-adds (moved_alpha,
-// weighted_quotients). The lanes lie in their natural order.
+// weighted_quotients). The lanes lie in their natural order. A computed
+// step of sixteen cells takes about 320 instructions against 376 for two
+// steps of eight; the wider blocks take more steps (a block's rows less one
+// more a block), so that the dabs the presets lay take 2-15 % fewer
+// instructions a dab than by the 32-bit lanes (callgrind, AVX2,
+// bench/border_blur_bench.cpp's papers: 48 cells 3-12 %, 52 cells 4-10 %,
+// 68 cells 5-10 %, 91 cells 2-15 %, 114 cells 5-7 %) and 10-25 % less time
+// (the same benchmark, least of 18 runs side by side on two cores,
+// swapped, load 10-16: 48 cells 6.2-6.6 us against 7.3-7.6, 114 29-32
+// against 36-42, the pressure eraser's squares of 91 cells 14-15 against
+// 17-21). Where a dab's last block holds 7 to 11 rows (dabs of 41-43 and
+// 55-59 cells) the random and inked papers take 3-8 % more instructions,
+// the erased one 0-14 % fewer.
 struct wave_lanes_avx2_16 {
     static constexpr int lanes = 16;
-    static constexpr int fewest_wave_rows = 8;
-    static constexpr bool products32 = false;
     using reg = __m256i;
     using mask = __m256i;
     struct cells {
@@ -272,14 +284,12 @@ struct wave_lanes_avx2_16 {
     {
         return _mm256_srli_epi16(a, n);
     }
-    static reg max(reg a, reg b) { return _mm256_max_epu16(a, b); }
     static mask greater(reg a, reg b) { return _mm256_cmpgt_epi16(a, b); }
     static reg ones_where(mask m) { return _mm256_srli_epi16(m, 15); }
     static reg add_one_where(reg v, mask m) { return _mm256_sub_epi16(v, m); }
     static reg keep_where(mask m, reg v) { return _mm256_and_si256(m, v); }
     static mask and_nonzero(mask m, reg v) { return _mm256_andnot_si256(_mm256_cmpeq_epi16(v, zero()), m); }
     static reg select(mask m, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, m); }
-    static reg min_unsigned(reg a, reg b) { return _mm256_min_epu16(a, b); }
     static reg lane_index() { return _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
     static mask lane_bits(std::uint32_t bits)
     {
@@ -440,12 +450,11 @@ struct wave_lanes_avx2_16 {
         ng = channel(c.g, u.g, l.g, r.g, d.g);
         nr = channel(c.r, u.r, l.r, r.r, d.r);
     }
-    static void rows_by_cells(const border_blur_area& area, const std::uint16_t* const* cover, int left, int y0,
-                              int rows, const int* first, const int* end, std::uint32_t amount)
-    {
-        blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
-    }
 };
+
+// A dab's blocks of at most this many rows go by the 32-bit lanes
+// (blur_dab_cells_avx2).
+constexpr int most_rows_by_eight = 8;
 
 // A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
 __m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c))); }
@@ -674,7 +683,48 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                          std::uint32_t amount)
 {
-    blur_wave<wave_lanes_avx2_16>(area, coverage, size, left, top, amount);
+    if (amount == 0 || area.paper.empty())
+        return;
+    thread_local wave_staging scratch;
+    // Blocks of more than eight rows by the 16-bit lanes; a dab's last
+    // block of eight rows or fewer as the 32-bit lanes take it, by their
+    // wave or a cell at a time (callgrind, AVX2, bench/border_blur_bench.cpp:
+    // a dab of 56 cells over the erased paper, whose last block holds 8
+    // rows, 115 000 instructions with that block a cell at a time against
+    // 106 000; blocks of 9 to 12 rows by eight rows of 32-bit lanes and the
+    // rest a cell at a time took more than by the 16-bit lanes, 41 cells
+    // over random cells 75 000 against 72 000, 91 over the erased paper
+    // 247 000 against 220 000).
+    for_each_blur_block<blur_block_rows<16>>(area, coverage, size, left, top, [&](const blur_block_rows<16>& k) {
+        if (k.rows > most_rows_by_eight) {
+            blur_wave_block<wave_lanes_avx2_16>(area, k, amount, scratch);
+            return;
+        }
+        for (int l0 = 0; l0 < k.rows; l0 += 8) {
+            wave_block<wave_lanes_avx2> part;
+            part.rows = std::min(8, k.rows - l0);
+            part.y0 = k.y0 + l0;
+            part.left = k.left;
+            bool any = false;
+            for (int l = 0; l < part.rows; ++l) {
+                part.first[l] = k.first[l0 + l];
+                part.end[l] = k.end[l0 + l];
+                part.cover[l] = k.cover[l0 + l];
+                if (part.first[l] < part.end[l]) {
+                    part.x0 = any ? std::min(part.x0, part.first[l]) : part.first[l];
+                    part.x_end = any ? std::max(part.x_end, part.end[l]) : part.end[l];
+                    any = true;
+                }
+            }
+            if (!any)
+                continue;
+            if (part.rows <= wave_lanes_avx2::fewest_wave_rows)
+                blur_rows_by_steps_avx2(area, part.cover, part.left, part.y0, part.rows, part.first, part.end,
+                                        amount);
+            else
+                blur_wave_block<wave_lanes_avx2>(area, part, amount, scratch);
+        }
+    });
 }
 
 void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,

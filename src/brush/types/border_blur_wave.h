@@ -3,8 +3,9 @@
 // the processor target to its set, defines its lane type and includes this
 // file:
 //
-//   border_blur_avx2.cpp    eight rows to a register
-//   border_blur_avx512.cpp  sixteen rows to a register
+//   border_blur_avx2.cpp    sixteen rows to a register in 16-bit lanes
+//   border_blur_avx512.cpp  sixteen rows to a register in 32-bit lanes
+//   border_blur_sse2.cpp    four rows to a register in 32-bit lanes
 //
 // A cell reads its upper and left neighbours already blurred, so the cells
 // of one row depend on each other one after another; but the cells of one
@@ -25,7 +26,8 @@
 // A lane type L gives, under these names:
 //   lanes                  rows to a register and to a block
 //   fewest_wave_rows       blocks of this many rows or fewer go cell by cell
-//   reg, mask              32-bit lanes, and a condition per lane
+//   reg, mask              32-bit lanes (or 16-bit, below), and a
+//                          condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   lane_index()           each position's lane number
 //   covered_span(cover, a, b, first, end) (optional)
@@ -65,6 +67,17 @@
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
 //   products32             whether each channel's weighted sum takes five
 //                          32-bit products (else 16-bit pairs by madd16)
+//   moved_alpha(share, amount_up, amount_left, amount_right, amount_down,
+//               a, u, l, r, d), weighted_quotients(own, wr, wd, wu, wl,
+//               total, c, u, l, r, d, nb, ng, nr) (optional)
+//                          lanes of 16 bits, whose alpha and weighted sums
+//                          need 32: the moved alpha,
+//                          min((share a + amount_up u + amount_left l +
+//                          amount_right r + amount_down d) >> 10, 65535)
+//                          (an amount 0 where its neighbour does not
+//                          count), and each colour's weighted average; set1
+//                          then saturates, and the wave reckons the lanes'
+//                          rows and columns from the block's first
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 1 <= d <= 1275 and
 //                          0 <= s < 65536 d (a weighted average of 16-bit
