@@ -452,8 +452,8 @@ struct wave_lanes_avx2_16 {
     }
 };
 
-// A dab's blocks of at most this many rows go by the 32-bit lanes
-// (blur_dab_cells_avx2).
+// A dab's blocks of at most this many rows (a register of the 32-bit lanes)
+// go as those lanes take them (blur_dab_cells_avx2).
 constexpr int most_rows_by_eight = 8;
 
 // A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
@@ -700,30 +700,20 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
             blur_wave_block<wave_lanes_avx2_16>(area, k, amount, scratch);
             return;
         }
-        for (int l0 = 0; l0 < k.rows; l0 += 8) {
-            wave_block<wave_lanes_avx2> part;
-            part.rows = std::min(8, k.rows - l0);
-            part.y0 = k.y0 + l0;
-            part.left = k.left;
-            bool any = false;
-            for (int l = 0; l < part.rows; ++l) {
-                part.first[l] = k.first[l0 + l];
-                part.end[l] = k.end[l0 + l];
-                part.cover[l] = k.cover[l0 + l];
-                if (part.first[l] < part.end[l]) {
-                    part.x0 = any ? std::min(part.x0, part.first[l]) : part.first[l];
-                    part.x_end = any ? std::max(part.x_end, part.end[l]) : part.end[l];
-                    any = true;
-                }
-            }
-            if (!any)
-                continue;
-            if (part.rows <= wave_lanes_avx2::fewest_wave_rows)
-                blur_rows_by_steps_avx2(area, part.cover, part.left, part.y0, part.rows, part.first, part.end,
-                                        amount);
-            else
-                blur_wave_block<wave_lanes_avx2>(area, part, amount, scratch);
+        if (k.rows <= wave_lanes_avx2::fewest_wave_rows) {
+            blur_rows_by_steps_avx2(area, k.cover, k.left, k.y0, k.rows, k.first, k.end, amount);
+            return;
         }
+        wave_block<wave_lanes_avx2> part;
+        part.y0 = k.y0;
+        part.rows = k.rows;
+        part.x0 = k.x0;
+        part.x_end = k.x_end;
+        part.left = k.left;
+        std::copy(k.first, k.first + k.rows, part.first);
+        std::copy(k.end, k.end + k.rows, part.end);
+        std::copy(k.cover, k.cover + k.rows, part.cover);
+        blur_wave_block<wave_lanes_avx2>(area, part, amount, scratch);
     });
 }
 
