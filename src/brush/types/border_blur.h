@@ -30,8 +30,8 @@ void blur_dab_cells(const border_blur_area& area, const BrushBitmap& coverage, i
                     std::uint32_t amount);
 
 // The two paths, the same values on every input: one cell after another,
-// and eight rows at a time as a wave across them (processors with AVX2
-// only).
+// and sixteen rows at a time as a wave across them, each cell's channels in
+// 16-bit lanes (processors with AVX2 only).
 void blur_dab_cells_scalar(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                            std::uint32_t amount);
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,

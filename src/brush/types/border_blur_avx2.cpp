@@ -1,6 +1,8 @@
 // The border blur's wave (border_blur_wave.h) for processors with AVX2,
-// chosen at run time: eight rows to a register and to a block, the rows
-// staged.
+// chosen at run time: sixteen rows to a register and to a block, each
+// cell's channels in 16-bit lanes (wave_lanes_avx2_16). The eight rows of
+// 32-bit lanes (wave_lanes_avx2) give it their quotient and their cell word
+// tests.
 #include <immintrin.h>
 
 #include <algorithm>
@@ -25,13 +27,12 @@ constexpr int lane_at[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 // Where the channels packed back into cell words leave each lane's cell.
 constexpr int word_of_lane_table[8] = {0, 2, 1, 3, 4, 6, 5, 7};
 
+// The rows go through the wave's skewed copy (border_blur_wave.h): gathered,
+// the cells cost a tenth to a quarter more (bench/border_blur_bench.cpp,
+// alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35 7.0-7.9
+// against 5.7-7.0, 114 63-70 against 51-59).
 struct wave_lanes_avx2 {
     static constexpr int lanes = 8;
-    // The rows go through a skewed copy (border_blur_wave.h): gathered, the
-    // cells cost a tenth to a quarter more (bench/border_blur_bench.cpp,
-    // alternated, load 15-17: size 18 2.1-2.5 us against 1.9-2.4, 35
-    // 7.0-7.9 against 5.7-7.0, 114 63-70 against 51-59).
-    static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 5;  // measured with the AVX-512 lanes (border_blur_lanes_avx512.h)
     // Each channel's weighted sum by 32-bit products (border_blur_wave.h):
     // a dab of 114 cells takes 7 % fewer instructions than by the 16-bit
@@ -244,6 +245,216 @@ struct wave_lanes_avx2 {
         blur_rows_by_steps_avx2(area, cover, left, y0, rows, first, end, amount);
     }
 };
+
+// Sixteen rows to a register, each cell's channels as 16-bit values: the
+// weights, their total, the masks and the moves along the wave take half the
+// instructions of the 32-bit lanes, and the weighted sums, which need 32
+// bits, are made of 16-bit pairs by multiply-adds (moved_alpha,
+// weighted_quotients). The lanes lie in their natural order. A computed
+// step of sixteen cells takes about 320 instructions against 376 for two
+// steps of eight; the wider blocks take more steps (a block's rows less one
+// more a block), so that the dabs the presets lay take 2-15 % fewer
+// instructions a dab than by the 32-bit lanes (callgrind, AVX2,
+// bench/border_blur_bench.cpp's papers: 48 cells 3-12 %, 52 cells 4-10 %,
+// 68 cells 5-10 %, 91 cells 2-15 %, 114 cells 5-7 %) and 10-25 % less time
+// (the same benchmark, least of 18 runs side by side on two cores,
+// swapped, load 10-16: 48 cells 6.2-6.6 us against 7.3-7.6, 114 29-32
+// against 36-42, the pressure eraser's squares of 91 cells 14-15 against
+// 17-21). Where a dab's last block holds 7 to 11 rows (dabs of 41-43 and
+// 55-59 cells) the random and inked papers take 3-8 % more instructions,
+// the erased one 0-14 % fewer.
+struct wave_lanes_avx2_16 {
+    static constexpr int lanes = 16;
+    using reg = __m256i;
+    using mask = __m256i;
+    struct cells {
+        reg a, b, g, r;
+    };
+
+    // Values beyond 16 bits saturate (the wave's columns and rows from the
+    // block's first compare so).
+    static reg set1(int v) { return _mm256_set1_epi16(short(std::clamp(v, -32768, 32767))); }
+    static reg zero() { return _mm256_setzero_si256(); }
+    static reg add(reg a, reg b) { return _mm256_add_epi16(a, b); }
+    static reg sub(reg a, reg b) { return _mm256_sub_epi16(a, b); }
+    static reg mullo(reg a, reg b) { return _mm256_mullo_epi16(a, b); }
+    static reg mulhi16(reg a, reg b) { return _mm256_mulhi_epu16(a, b); }
+    template <int n>
+    static reg shr(reg a)
+    {
+        return _mm256_srli_epi16(a, n);
+    }
+    static mask greater(reg a, reg b) { return _mm256_cmpgt_epi16(a, b); }
+    static reg ones_where(mask m) { return _mm256_srli_epi16(m, 15); }
+    static reg add_one_where(reg v, mask m) { return _mm256_sub_epi16(v, m); }
+    static reg keep_where(mask m, reg v) { return _mm256_and_si256(m, v); }
+    static mask and_nonzero(mask m, reg v) { return _mm256_andnot_si256(_mm256_cmpeq_epi16(v, zero()), m); }
+    static reg select(mask m, reg yes, reg no) { return _mm256_blendv_epi8(no, yes, m); }
+    static reg lane_index() { return _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+    static mask lane_bits(std::uint32_t bits)
+    {
+        const __m256i bit = _mm256_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192,
+                                              short(16384), short(-32768));
+        return _mm256_cmpeq_epi16(_mm256_and_si256(_mm256_set1_epi16(short(bits & 0xFFFFu)), bit), bit);
+    }
+    static mask alike(reg centre, reg a, reg b, reg e, reg f)
+    {
+        const reg differ = _mm256_or_si256(_mm256_or_si256(_mm256_xor_si256(centre, a), _mm256_xor_si256(centre, b)),
+                                           _mm256_or_si256(_mm256_xor_si256(centre, e), _mm256_xor_si256(centre, f)));
+        return _mm256_cmpeq_epi16(differ, zero());
+    }
+    static bool covers(mask m, std::uint32_t bits) { return _mm256_testc_si256(m, lane_bits(bits)) != 0; }
+
+    // Lane l - 1's value in lane l (lane 0 the edge), and lane l + 1's
+    // (lane 15 the edge): the halves' ends cross by a swap of halves.
+    static reg shifted_up_edge(reg v, std::int32_t edge)
+    {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, _mm256_set1_epi16(short(edge)), 0x02), 14);
+    }
+    static reg shifted_down_edge(reg v, std::int32_t edge)
+    {
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, _mm256_set1_epi16(short(edge)), 0x21), v, 2);
+    }
+
+    static void stage_cells(const paper_cell* cells, int count, std::int32_t* to)
+    {
+        wave_lanes_avx2::stage_cells(cells, count, to);
+    }
+    static void mark_covered(std::uint32_t* bits, const std::uint16_t* cover, int count, std::uint32_t bit)
+    {
+        wave_lanes_avx2::mark_covered(bits, cover, count, bit);
+    }
+
+    // Sixteen cell words (lanes 0-15) to the four channels: lanes 0, 1 and
+    // 8, 9 to a register, and so on, then three rounds of interleaves.
+    static cells unpack(const std::uint64_t* words)
+    {
+        const __m256i x0 = two_halves(words, words + 8), x1 = two_halves(words + 2, words + 10);
+        const __m256i x2 = two_halves(words + 4, words + 12), x3 = two_halves(words + 6, words + 14);
+        const __m256i s0 = _mm256_unpacklo_epi16(x0, x1), s1 = _mm256_unpackhi_epi16(x0, x1);
+        const __m256i s2 = _mm256_unpacklo_epi16(x2, x3), s3 = _mm256_unpackhi_epi16(x2, x3);
+        const __m256i t0 = _mm256_unpacklo_epi16(s0, s1), t1 = _mm256_unpackhi_epi16(s0, s1);
+        const __m256i t2 = _mm256_unpacklo_epi16(s2, s3), t3 = _mm256_unpackhi_epi16(s2, s3);
+        return {_mm256_unpacklo_epi64(t0, t2), _mm256_unpackhi_epi64(t0, t2), _mm256_unpacklo_epi64(t1, t3),
+                _mm256_unpackhi_epi64(t1, t3)};
+    }
+    static __m256i two_halves(const std::uint64_t* low, const std::uint64_t* high)
+    {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+    }
+    // The cells back to sixteen cell words: lanes 0, 1, 8, 9, then 2, 3,
+    // 10, 11, and so on.
+    static void pack(std::uint64_t* words, const cells& v)
+    {
+        const __m256i ab_low = _mm256_unpacklo_epi16(v.a, v.b), ab_high = _mm256_unpackhi_epi16(v.a, v.b);
+        const __m256i gr_low = _mm256_unpacklo_epi16(v.g, v.r), gr_high = _mm256_unpackhi_epi16(v.g, v.r);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words), _mm256_unpacklo_epi32(ab_low, gr_low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 4), _mm256_unpackhi_epi32(ab_low, gr_low));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 8), _mm256_unpacklo_epi32(ab_high, gr_high));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + 12), _mm256_unpackhi_epi32(ab_high, gr_high));
+    }
+    static int word_of_lane(int l) { return l < 8 ? 4 * (l / 2) + l % 2 : 4 * ((l - 8) / 2) + 2 + l % 2; }
+    static void copy_words(std::uint64_t* to, const std::uint64_t* words)
+    {
+        const __m256i w0 = wave_lanes_avx2::words_at(words), w1 = wave_lanes_avx2::words_at(words + 4);
+        const __m256i w2 = wave_lanes_avx2::words_at(words + 8), w3 = wave_lanes_avx2::words_at(words + 12);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_permute2x128_si256(w0, w2, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 4), _mm256_permute2x128_si256(w0, w2, 0x31));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 8), _mm256_permute2x128_si256(w1, w3, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 12), _mm256_permute2x128_si256(w1, w3, 0x31));
+    }
+    // As wave_lanes_avx2::words_alike, four lanes a register.
+    static std::uint32_t words_alike(const std::uint64_t* words, const std::int32_t* above, const std::int32_t* below)
+    {
+        using w = wave_lanes_avx2;
+        std::uint32_t bits = 0;
+        for (int h = 0; h < 16; h += 4) {
+            __m256i up = w::words_at(words + h - 1), down = w::words_at(words + 33 + h);
+            if (h == 0)
+                up = _mm256_blend_epi32(up, w::edge_word(above), 0x03);
+            if (h == 12)
+                down = _mm256_blend_epi32(down, w::edge_word(below), 0xC0);
+            const __m256i same =
+                w::all_equal(w::words_at(words + 16 + h), w::words_at(words + h), w::words_at(words + 32 + h), up, down);
+            bits |= std::uint32_t(_mm256_movemask_pd(_mm256_castsi256_pd(same))) << h;
+        }
+        return bits;
+    }
+
+    // (share a + amount (u + l) + amount_right r + amount_down d) >> 10 at
+    // most 65535: the alphas less 32768 as signed 16-bit pairs, and 1024
+    // times 32768 (the shares add up to 1024) back by a pair of its own.
+    static reg moved_alpha(reg share, reg amt_up, reg amt_left, reg amt_right, reg amt_down, reg a, reg u, reg l,
+                           reg r, reg d)
+    {
+        const __m256i flip = _mm256_set1_epi16(short(0x8000));
+        const __m256i fa = _mm256_xor_si256(a, flip), fu = _mm256_xor_si256(u, flip);
+        const __m256i fl = _mm256_xor_si256(l, flip), fr = _mm256_xor_si256(r, flip);
+        const __m256i fd = _mm256_xor_si256(d, flip);
+        const __m256i back = _mm256_set1_epi16(-1024);
+        const __m256i s[2] = {
+            alpha_sum<false>(share, amt_up, amt_left, amt_right, amt_down, back, fa, fu, fl, fr, fd, flip),
+            alpha_sum<true>(share, amt_up, amt_left, amt_right, amt_down, back, fa, fu, fl, fr, fd, flip)};
+        return _mm256_packus_epi32(_mm256_srli_epi32(s[0], 10), _mm256_srli_epi32(s[1], 10));
+    }
+    template <bool High>
+    static __m256i interleave(__m256i x, __m256i y)
+    {
+        return High ? _mm256_unpackhi_epi16(x, y) : _mm256_unpacklo_epi16(x, y);
+    }
+    template <bool High>
+    static __m256i alpha_sum(__m256i share, __m256i amt_up, __m256i amt_left, __m256i amt_right, __m256i amt_down,
+                             __m256i back, __m256i fa, __m256i fu, __m256i fl, __m256i fr, __m256i fd, __m256i flip)
+    {
+        return _mm256_add_epi32(_mm256_add_epi32(_mm256_madd_epi16(interleave<High>(share, amt_up),
+                                                                   interleave<High>(fa, fu)),
+                                                 _mm256_madd_epi16(interleave<High>(amt_left, amt_right),
+                                                                   interleave<High>(fl, fr))),
+                                _mm256_madd_epi16(interleave<High>(amt_down, back), interleave<High>(fd, flip)));
+    }
+
+    // floor(sum / total) of each colour channel: the sums of 16-bit pairs
+    // (weights and values less 32768) by multiply-adds, 32768 times the
+    // total back by a pair of its own, and the wave's quotient on each half.
+    static void weighted_quotients(reg own, reg wr, reg wd, reg wu, reg wl, reg total, const cells& c,
+                                   const cells& u, const cells& l, const cells& r, const cells& d, reg& nb,
+                                   reg& ng, reg& nr)
+    {
+        const __m256i flip = _mm256_set1_epi16(short(0x8000));
+        const __m256i back = _mm256_sub_epi16(zero(), total);
+        const __m256i divisor = _mm256_max_epu16(total, _mm256_set1_epi16(1));
+        const __m256i p0[2] = {_mm256_unpacklo_epi16(own, wr), _mm256_unpackhi_epi16(own, wr)};
+        const __m256i p1[2] = {_mm256_unpacklo_epi16(wd, wu), _mm256_unpackhi_epi16(wd, wu)};
+        const __m256i p2[2] = {_mm256_unpacklo_epi16(wl, back), _mm256_unpackhi_epi16(wl, back)};
+        const wave_lanes_avx2::inverse inverse[2] = {
+            wave_lanes_avx2::inverse_of(_mm256_unpacklo_epi16(divisor, zero())),
+            wave_lanes_avx2::inverse_of(_mm256_unpackhi_epi16(divisor, zero()))};
+        auto channel = [&](__m256i cv, __m256i uv, __m256i lv, __m256i rv, __m256i dv) {
+            const __m256i fc = _mm256_xor_si256(cv, flip), fr = _mm256_xor_si256(rv, flip);
+            const __m256i fd = _mm256_xor_si256(dv, flip), fu = _mm256_xor_si256(uv, flip);
+            const __m256i fl = _mm256_xor_si256(lv, flip);
+            const __m256i low = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(p0[0], _mm256_unpacklo_epi16(fc, fr)),
+                                 _mm256_madd_epi16(p1[0], _mm256_unpacklo_epi16(fd, fu))),
+                _mm256_madd_epi16(p2[0], _mm256_unpacklo_epi16(fl, flip)));
+            const __m256i high = _mm256_add_epi32(
+                _mm256_add_epi32(_mm256_madd_epi16(p0[1], _mm256_unpackhi_epi16(fc, fr)),
+                                 _mm256_madd_epi16(p1[1], _mm256_unpackhi_epi16(fd, fu))),
+                _mm256_madd_epi16(p2[1], _mm256_unpackhi_epi16(fl, flip)));
+            return _mm256_packus_epi32(wave_lanes_avx2::quotient(low, inverse[0]),
+                                       wave_lanes_avx2::quotient(high, inverse[1]));
+        };
+        nb = channel(c.b, u.b, l.b, r.b, d.b);
+        ng = channel(c.g, u.g, l.g, r.g, d.g);
+        nr = channel(c.r, u.r, l.r, r.r, d.r);
+    }
+};
+
+// A dab's blocks of at most this many rows (a register of the 32-bit lanes)
+// go as those lanes take them (blur_dab_cells_avx2).
+constexpr int most_rows_by_eight = 8;
 
 // A paper cell's four channels (alpha, blue, green, red) as 32-bit lanes.
 __m128i cell_lanes(const paper_cell& c) { return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&c))); }
@@ -472,7 +683,38 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                          std::uint32_t amount)
 {
-    blur_wave<wave_lanes_avx2>(area, coverage, size, left, top, amount);
+    if (amount == 0 || area.paper.empty())
+        return;
+    thread_local wave_staging scratch;
+    // Blocks of more than eight rows by the 16-bit lanes; a dab's last
+    // block of eight rows or fewer as the 32-bit lanes take it, by their
+    // wave or a cell at a time (callgrind, AVX2, bench/border_blur_bench.cpp:
+    // a dab of 56 cells over the erased paper, whose last block holds 8
+    // rows, 115 000 instructions with that block a cell at a time against
+    // 106 000; blocks of 9 to 12 rows by eight rows of 32-bit lanes and the
+    // rest a cell at a time took more than by the 16-bit lanes, 41 cells
+    // over random cells 75 000 against 72 000, 91 over the erased paper
+    // 247 000 against 220 000).
+    for_each_blur_block<blur_block_rows<16>>(area, coverage, size, left, top, [&](const blur_block_rows<16>& k) {
+        if (k.rows > most_rows_by_eight) {
+            blur_wave_block<wave_lanes_avx2_16>(area, k, amount, scratch);
+            return;
+        }
+        if (k.rows <= wave_lanes_avx2::fewest_wave_rows) {
+            blur_rows_by_steps_avx2(area, k.cover, k.left, k.y0, k.rows, k.first, k.end, amount);
+            return;
+        }
+        wave_block<wave_lanes_avx2> part;
+        part.y0 = k.y0;
+        part.rows = k.rows;
+        part.x0 = k.x0;
+        part.x_end = k.x_end;
+        part.left = k.left;
+        std::copy(k.first, k.first + k.rows, part.first);
+        std::copy(k.end, k.end + k.rows, part.end);
+        std::copy(k.cover, k.cover + k.rows, part.cover);
+        blur_wave_block<wave_lanes_avx2>(area, part, amount, scratch);
+    });
 }
 
 void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,

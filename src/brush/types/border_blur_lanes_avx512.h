@@ -257,7 +257,6 @@ struct wave_lanes_avx512 {
                      _mm512_cvtepu16_epi32(_mm512_castsi512_si256(gr)),
                      _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(gr, 1))};
     }
-    static constexpr bool staged = true;
     static cells unpack(const std::uint64_t* words)
     {
         return unpack_words(_mm512_loadu_si512(words), _mm512_loadu_si512(words + 8));

@@ -29,7 +29,6 @@ namespace {
 
 struct wave_lanes_sse2 {
     static constexpr int lanes = 4;
-    static constexpr bool staged = true;
     static constexpr int fewest_wave_rows = 2;
     static constexpr bool products32 = false;  // a 32-bit product takes two multiplies here
     using reg = __m128i;

@@ -3,8 +3,9 @@
 // the processor target to its set, defines its lane type and includes this
 // file:
 //
-//   border_blur_avx2.cpp    eight rows to a register
-//   border_blur_avx512.cpp  sixteen rows to a register
+//   border_blur_avx2.cpp    sixteen rows to a register in 16-bit lanes
+//   border_blur_avx512.cpp  sixteen rows to a register in 32-bit lanes
+//   border_blur_sse2.cpp    four rows to a register in 32-bit lanes
 //
 // A cell reads its upper and left neighbours already blurred, so the cells
 // of one row depend on each other one after another; but the cells of one
@@ -15,21 +16,18 @@
 // above the block for lane 0); its right and lower neighbours are still
 // unblurred. Each lane reads its row as the wave passes (the cell right of
 // the one it blurs); no lane reads a cell once blurred, so the blurred
-// cells go back to the paper at once or at the block's end.
+// cells go back to the paper at the block's end.
 //
-// A lane type reads the cells in one of two ways. Gathered: each lane's
-// cells come from its row by a gather and go back by a scatter as they are
-// blurred. Staged: the block's rows are first copied into a skewed staging
-// area, the cells one step reads side by side, so that a step reads them
-// with plain loads; the blurred cells wait by step and each row's span goes
-// back at the block's end. (TODO: since the AVX-512 lanes stage their rows
-// too, border_blur_avx512.cpp, no lane type gathers: the gathered form can
-// go.)
+// The block's rows are first copied into a skewed staging area, the cells
+// one step reads side by side, so that a step reads them with plain loads;
+// the blurred cells wait by step and each row's span goes back at the
+// block's end.
 //
 // A lane type L gives, under these names:
 //   lanes                  rows to a register and to a block
 //   fewest_wave_rows       blocks of this many rows or fewer go cell by cell
-//   reg, mask              32-bit lanes, and a condition per lane
+//   reg, mask              32-bit lanes (or 16-bit, below), and a
+//                          condition per lane
 //   cells                  four registers: alpha, blue, green, red
 //   lane_index()           each position's lane number
 //   covered_span(cover, a, b, first, end) (optional)
@@ -47,7 +45,6 @@
 //   stage_cells(cells, count, to) (optional)
 //                          the channels of count paper cells as 32-bit
 //                          values, four to a cell (alpha, blue, green, red)
-//   staged                 whether the cells are staged, and then:
 //   unpack(words)          the cells of lanes 0 .. lanes - 1 from their cell
 //                          words (alpha, blue, green, red: a paper cell's
 //                          first eight bytes)
@@ -61,20 +58,6 @@
 //                          step's first staged word and the rows over and
 //                          under the block at the step; and a step's staged
 //                          cell words as pack leaves them
-//                          or else, gathered:
-//   addresses              the lanes' cell addresses as the wave moves
-//   addresses_of(at, column, present)
-//                          from each lane's address and column (by lane),
-//                          and a bit per lane whose row the paper holds
-//   gather(addresses, paper_columns)
-//                          the lanes' cells (0 beyond the paper's columns
-//                          or rows)
-//   advance(addresses)     one cell to the right
-//   store(addresses, m, c) the cells of the lanes in m back to the paper
-//   store_left(addresses, m, c) (optional)
-//                          the same one cell left of the addresses: then
-//                          the wave keeps only the right neighbours'
-//                          addresses
 //   shifted_up_edge(v, edge)
 //                          lane l - 1's value in lane l, lane 0's the value
 //                          edge
@@ -84,6 +67,17 @@
 //   lane_bits(bits)        the lanes whose bit (bit l for lane l) is set
 //   products32             whether each channel's weighted sum takes five
 //                          32-bit products (else 16-bit pairs by madd16)
+//   moved_alpha(share, amount_up, amount_left, amount_right, amount_down,
+//               a, u, l, r, d), weighted_quotients(own, wr, wd, wu, wl,
+//               total, c, u, l, r, d, nb, ng, nr) (optional)
+//                          lanes of 16 bits, whose alpha and weighted sums
+//                          need 32: the moved alpha,
+//                          min((share a + amount_up u + amount_left l +
+//                          amount_right r + amount_down d) >> 10, 65535)
+//                          (an amount 0 where its neighbour does not
+//                          count), and each colour's weighted average; set1
+//                          then saturates, and the wave reckons the lanes'
+//                          rows and columns from the block's first
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 1 <= d <= 1275 and
 //                          0 <= s < 65536 d (a weighted average of 16-bit
@@ -140,16 +134,6 @@ struct wave_staging {
 
 template <typename L>
 using wave_block = blur_block_rows<L::lanes>;
-
-// The lanes' cell addresses where the lane type gathers and scatters them.
-template <typename L, bool Staged = L::staged>
-struct wave_addresses {
-    using type = typename L::addresses;
-};
-template <typename L>
-struct wave_addresses<L, true> {
-    struct type {};
-};
 
 // The wave over one block of rows: lane l is row y0 + l.
 template <typename L>
@@ -217,41 +201,38 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // from index t, its cells from t + 1 and right neighbours from t + 2);
     // 0 for cells beyond the paper's columns or rows, and for lanes past
     // the block's rows and the one under it.
-    std::uint64_t* staging = nullptr;
-    if constexpr (L::staged) {
-        const int staged = end_step + 2;
-        // Only indices from first_step on are read; each lane's copy fills
-        // them but where its row ends or the lane has no row, and only those
-        // are cleared (clearing the whole area took a memset as long as a
-        // tenth of the copy).
-        // And a word before the first index and one after the last, which
-        // words_alike reads into lanes it then replaces by the rows over
-        // and under the block.
-        s.cells.resize(std::size_t(staged) * lanes + 2);
-        staging = s.cells.data() + 1;
-        const int staged_lanes = std::min(k.rows, lanes - 1);
-        for (int l = 0; l < lanes; ++l) {
-            const int y = k.y0 + l;
-            const bool has_row = l <= staged_lanes && y < area.paper_rows;
-            const int shift = k.x0 - l - 1;  // the column at index u is u + shift
-            const int u0 = has_row ? std::min(std::max(first_step, -shift), staged) : staged;
-            const int u_end = has_row ? std::max(u0, std::min(staged, columns - shift)) : staged;
-            for (int u = first_step; u < u0; ++u)
-                staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
-            for (int u = u_end; u < staged; ++u)
-                staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
-            if (u0 == u_end)
-                continue;
-            // By pointers: indexed, the copy reckoned both addresses anew
-            // for every cell.
-            std::uint64_t* to = staging + std::size_t(u0) * lanes + std::size_t(l);
-            const paper_cell* from = area.paper.rows[y] + (u0 + shift);
+    const int staged = end_step + 2;
+    // Only indices from first_step on are read; each lane's copy fills
+    // them but where its row ends or the lane has no row, and only those
+    // are cleared (clearing the whole area took a memset as long as a
+    // tenth of the copy).
+    // And a word before the first index and one after the last, which
+    // words_alike reads into lanes it then replaces by the rows over
+    // and under the block.
+    s.cells.resize(std::size_t(staged) * lanes + 2);
+    std::uint64_t* const staging = s.cells.data() + 1;
+    const int staged_lanes = std::min(k.rows, lanes - 1);
+    for (int l = 0; l < lanes; ++l) {
+        const int y = k.y0 + l;
+        const bool has_row = l <= staged_lanes && y < area.paper_rows;
+        const int shift = k.x0 - l - 1;  // the column at index u is u + shift
+        const int u0 = has_row ? std::min(std::max(first_step, -shift), staged) : staged;
+        const int u_end = has_row ? std::max(u0, std::min(staged, columns - shift)) : staged;
+        for (int u = first_step; u < u0; ++u)
+            staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
+        for (int u = u_end; u < staged; ++u)
+            staging[std::size_t(u) * lanes + std::size_t(l)] = 0;
+        if (u0 == u_end)
+            continue;
+        // By pointers: indexed, the copy reckoned both addresses anew
+        // for every cell.
+        std::uint64_t* to = staging + std::size_t(u0) * lanes + std::size_t(l);
+        const paper_cell* from = area.paper.rows[y] + (u0 + shift);
 #pragma GCC unroll 4
-            for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
-                std::memcpy(to, from, 8);
-        }
-        s.out.resize(std::size_t(steps) * lanes);
+        for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
+            std::memcpy(to, from, 8);
     }
+    s.out.resize(std::size_t(steps) * lanes);
 
     const reg amt = L::set1(int(amount));
     const reg zero = L::zero(), one = L::set1(1);
@@ -260,9 +241,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const reg lane_index = L::lane_index();
     // Which neighbours lie in the picture and count for alpha: the upper and
     // lower by the lane's row, the left and right by its column.
-    const reg lane_y = L::add(lane_index, L::set1(k.y0));
-    const mask up_in = L::greater(lane_y, zero);
-    const mask down_in = L::greater(L::set1(area.height - 1), lane_y);
+    // (16-bit lanes take the rows from the block's first, which they hold
+    // on any picture.)
+    constexpr bool rows_from_block = requires { &L::moved_alpha; };
+    const reg lane_y = rows_from_block ? lane_index : L::add(lane_index, L::set1(k.y0));
+    const mask up_in = L::greater(lane_y, rows_from_block ? L::set1(-k.y0) : zero);
+    const mask down_in = L::greater(L::set1(area.height - 1 - (rows_from_block ? k.y0 : 0)), lane_y);
+    const reg amt_up = L::keep_where(up_in, amt), amt_down = L::keep_where(down_in, amt);
     const reg rows_in = L::add(L::ones_where(up_in), L::ones_where(down_in));
     // Where every lane's column lies off the picture's first and last
     // columns at every step, the left and right neighbours count for every
@@ -279,30 +264,6 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     const std::int32_t* const below = s.below.data();
     const std::uint32_t* const active = s.active.data();
     std::uint64_t* const out = s.out.data();
-    // The cells of each lane's row at column first_column - lane; lanes past
-    // the block's rows and the one under it read nothing, nor rows beyond
-    // the paper.
-    auto lane_cells_at = [&](int first_column) {
-        if constexpr (L::staged) {
-            return typename wave_addresses<L>::type{};
-        } else {
-            std::int64_t at[lanes];
-            std::int32_t column[lanes];
-            std::uint32_t present = 0;
-            for (int l = 0; l < lanes; ++l) {
-                const int y = k.y0 + l;
-                at[l] = 0;
-                column[l] = first_column - l;
-                if (l <= k.rows && y < area.paper_rows) {
-                    at[l] = std::int64_t(reinterpret_cast<std::uintptr_t>(area.paper.rows[y])) +
-                            std::int64_t(first_column - l) * std::int64_t(sizeof(paper_cell));
-                    present |= 1u << l;
-                }
-            }
-            return L::addresses_of(at, column, present);
-        }
-    };
-    const reg paper_columns = L::set1(columns);
     cells left, centre;
     // A lane type with words_alike tests a step on the staged cell words,
     // without unpacking them, while every cell the steps before took kept
@@ -324,23 +285,10 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // compile as before; with the test at the top of the steps' loop behind
     // a flag, the loop took a tenth more instructions over random cells.
     constexpr bool tests_words = requires { L::words_alike(words, above, below); };
-    typename wave_addresses<L>::type centre_at{}, right_at{};
-    // A lane type that stores left of the right neighbours' addresses moves
-    // one set of addresses a step, not two.
-    constexpr bool stores_left = requires { L::store_left(right_at, mask{}, cells{}); };
-    if constexpr (tests_words) {
-        // The steps' loop unpacks them (below).
-    } else if constexpr (L::staged) {
+    if constexpr (!tests_words) {
+        // (Else the steps' loop unpacks them, below.)
         left = L::unpack(words + std::size_t(first_step) * lanes);
         centre = L::unpack(words + std::size_t(first_step + 1) * lanes);
-    } else {
-        // The lanes' addresses once, and a cell to the right twice.
-        centre_at = lane_cells_at(x_first - 1);
-        left = L::gather(centre_at, paper_columns);
-        L::advance(centre_at);
-        centre = L::gather(centre_at, paper_columns);
-        right_at = centre_at;
-        L::advance(right_at);
     }
     int next_test = first_step, test_wait = 0;
     int t = first_step;
@@ -358,11 +306,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             centre = L::unpack(words + std::size_t(t + 1) * lanes);
         }
         for (; t < end_step; ++t) {
-            cells r;
-            if constexpr (L::staged)
-                r = L::unpack(words + std::size_t(t + 2) * lanes);
-            else
-                r = L::gather(right_at, paper_columns);
+            cells r = L::unpack(words + std::size_t(t + 2) * lanes);
             const std::int32_t* a = above + std::size_t(t) * 4;
             const std::int32_t* b = below + std::size_t(t) * 4;
             const cells& l = left;
@@ -396,16 +340,10 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                         test_wait = 0;
                         next_test = t + 1;
                         if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits)) {
+                            L::pack(out + std::size_t(t) * lanes, c);
                             if constexpr (tests_words) {
-                                L::pack(out + std::size_t(t) * lanes, c);
                                 ++t;
                                 break;
-                            } else if constexpr (L::staged) {
-                                L::pack(out + std::size_t(t) * lanes, c);
-                            } else {
-                                if constexpr (!stores_left)
-                                    L::advance(centre_at);
-                                L::advance(right_at);
                             }
                             left = c;
                             centre = r;
@@ -428,7 +366,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             // Alpha moves toward the neighbours in the picture: all four but on
             // the picture's first and last rows and columns.
             reg share = share_inside, alpha_sum;
-            if (inside) {
+            if constexpr (requires { &L::moved_alpha; }) {
+                // (Below.)
+            } else if (inside) {
                 alpha_sum = L::add(L::add(r.a, L::keep_where(down_in, down.a)), L::add(up.a, l.a));
             } else {
                 // Each lane's column, reckoned here only: most blocks never
@@ -441,8 +381,25 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                 alpha_sum =
                     L::add(L::add(L::keep_where(right_in, r.a), L::keep_where(down_in, down.a)), L::add(up.a, l.a));
             }
-            const reg na =
-                L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))), ceiling);
+            reg na;
+            if constexpr (requires { &L::moved_alpha; }) {
+                // Columns from the block's first, which 16-bit lanes hold
+                // on any picture (set1 saturates).
+                reg amt_left = amt, amt_right = amt;
+                if (!inside) {
+                    const reg x = L::sub(L::set1(t), lane_index);
+                    const mask left_in = L::greater(x, L::set1(-k.x0));
+                    const mask right_in = L::greater(L::set1(area.width - 1 - k.x0), x);
+                    const reg counted = L::add_one_where(L::add_one_where(rows_in, left_in), right_in);
+                    share = L::sub(whole, L::mullo(amt, counted));
+                    amt_left = L::keep_where(left_in, amt);
+                    amt_right = L::keep_where(right_in, amt);
+                }
+                na = L::moved_alpha(share, amt_up, amt_left, amt_right, amt_down, c.a, up.a, l.a, r.a, down.a);
+            } else {
+                na = L::min_unsigned(L::template shr<10>(L::add(L::mullo(share, c.a), L::mullo(amt, alpha_sum))),
+                                     ceiling);
+            }
             const mask covered = L::lane_bits(active[t]);
             const mask blurred = L::and_nonzero(covered, total);
             cells result;
@@ -450,7 +407,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                 result = cells{L::select(blurred, na, c.a), c.b, c.g, c.r};
             } else {
                 reg nb, ng, nr;
-                if constexpr (L::products32) {
+                if constexpr (requires { &L::weighted_quotients; }) {
+                    L::weighted_quotients(own, wr, wd, wu, wl, total, c, up, l, r, down, nb, ng, nr);
+                } else if constexpr (L::products32) {
                     // Each channel's sum by five 32-bit products, fewer
                     // instructions than the 16-bit pairs below where a 32-bit
                     // multiply is as quick as a 16-bit one; the left
@@ -496,38 +455,26 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                 result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
                                L::select(blurred, nr, c.r)};
             }
-            if constexpr (L::staged) {
-                L::pack(out + std::size_t(t) * lanes, result);
-            } else {
-                if constexpr (stores_left) {
-                    L::store_left(right_at, blurred, result);
-                } else {
-                    L::store(centre_at, blurred, result);
-                    L::advance(centre_at);
-                }
-                L::advance(right_at);
-            }
+            L::pack(out + std::size_t(t) * lanes, result);
             left = result;
             centre = r;
         }
         if (!tests_words || t == end_step)
             break;
     }
-    if constexpr (L::staged) {
-        // Each row's span from the results by step (a span starts and ends
-        // on covered cells, so its steps are among those the wave took);
-        // lanes that did not blur a cell hold it as the paper does.
-        // By pointers and with the span's ends in locals: a store to the
-        // paper may alias the block's ends as far as the compiler knows, and
-        // indexed, each cell reloaded them and reckoned its addresses anew.
-        for (int l = 0; l < k.rows; ++l) {
-            const int c0 = k.first[l], c_end = k.end[l];
-            paper_cell* to = area.paper.rows[k.y0 + l] + c0;
-            const std::uint64_t* from = out + std::size_t(c0 - k.x0 + l) * lanes + std::size_t(L::word_of_lane(l));
+    // Each row's span from the results by step (a span starts and ends
+    // on covered cells, so its steps are among those the wave took);
+    // lanes that did not blur a cell hold it as the paper does.
+    // By pointers and with the span's ends in locals: a store to the
+    // paper may alias the block's ends as far as the compiler knows, and
+    // indexed, each cell reloaded them and reckoned its addresses anew.
+    for (int l = 0; l < k.rows; ++l) {
+        const int c0 = k.first[l], c_end = k.end[l];
+        paper_cell* to = area.paper.rows[k.y0 + l] + c0;
+        const std::uint64_t* from = out + std::size_t(c0 - k.x0 + l) * lanes + std::size_t(L::word_of_lane(l));
 #pragma GCC unroll 4
-            for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
-                std::memcpy(to, from, 8);
-        }
+        for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
+            std::memcpy(to, from, 8);
     }
 }
 

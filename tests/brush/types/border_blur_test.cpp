@@ -210,6 +210,24 @@ TEST(BorderBlur, DabsOnTileBordersAndPictureEdgesMatchTheReference)
     expect_like_reference(width, height, dabs, random);
 }
 
+// Pictures wider or taller than a 16-bit value holds: the AVX2 wave keeps
+// its columns and rows in 16-bit lanes from the block's first, and the
+// picture's last column or row lies far from them.
+TEST(BorderBlur, DabsOnTheFarEdgesOfLargePicturesMatchTheReference)
+{
+    std::mt19937 random(3276);
+    for (const auto& [width, height] : {std::pair{32850, 30}, std::pair{30, 32850}}) {
+        SCOPED_TRACE(testing::Message() << width << " x " << height);
+        std::vector<dab> dabs;
+        for (const int far : {0, 32700, 32767, 32790, width > height ? width - 50 : height - 50})
+            for (const int s : {20, 50}) {
+                const int along = std::min(far, std::max(width, height) - 1);
+                dabs.push_back(width > height ? dab{s, along, -5, 200u} : dab{s, -5, along, 200u});
+            }
+        expect_like_reference(width, height, dabs, random);
+    }
+}
+
 // Dabs that cover only part of their square: a disc, whose rows start and
 // end at different columns, and a comb whose covered rows lie far apart, so
 // that runs of eight rows begin, end and pass over rows with nothing covered.
