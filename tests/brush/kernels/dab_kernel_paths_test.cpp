@@ -560,6 +560,26 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
                     start.push_back(cell);
                     covers.push_back(static_cast<std::uint16_t>(k * 256));
                 }
+        // Empty cells (alpha level 0) and cells of every level near the
+        // colour by turns, so that one group blends some of its cells and
+        // gives the others the paint colour.
+        for (std::uint32_t m = 1; m <= 255; ++m)
+            for (std::uint32_t k = 1; k <= 255; k += 3) {
+                paper_cell empty{};
+                empty.a = static_cast<std::uint16_t>(k % 3 == 0 ? 0 : k % 3 == 1 ? 1 : 128);
+                empty.b = static_cast<std::uint16_t>(m * 97);
+                empty.r = static_cast<std::uint16_t>(k * 211);
+                start.push_back(empty);
+                covers.push_back(static_cast<std::uint16_t>(k * 256 + 127));
+                paper_cell cell{};
+                const int difference = static_cast<int>(k % 13) - 6;
+                cell.a = static_cast<std::uint16_t>(m * 256);
+                cell.b = static_cast<std::uint16_t>(std::clamp(colour[0] + difference, 0, 65535));
+                cell.g = static_cast<std::uint16_t>(std::clamp(colour[1] - difference, 0, 65535));
+                cell.r = static_cast<std::uint16_t>(std::clamp(colour[2] + 2 * difference, 0, 65535));
+                start.push_back(cell);
+                covers.push_back(static_cast<std::uint16_t>((256 - k) * 256));
+            }
         while (start.size() % row != 0) {
             start.push_back(paper_cell{});
             covers.push_back(0);
