@@ -233,7 +233,7 @@ inline __m128i flag_words(const paper_cell* cell)
 // pieces, which the processor cannot forward. False where the group is for
 // the lane code (a coverage level of 256), its cells left as they were but
 // for the tag.
-template <bool Tagged, bool Short, bool Border = false>
+template <bool Tagged, bool Short, bool Border = false, int Halves = 3>
 inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
                          const ring_words* rings = nullptr)
 {
@@ -280,19 +280,24 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
         const __m128i w = _mm_add_epi16(mk, _mm_srli_epi16(_mm_avg_epu16(mk, _mm_set1_epi16(127)), 7));
         const __m128i n = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(m, k), 8), w);
         const __m128i g = _mm_slli_epi16(k, 8);
-        const __m128 g_low = _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero));
-        const __m128 g_high = _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero));
-        const __m128 n_low = _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero));
-        const __m128 n_high = _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero));
+        // The single-precision work of a half with no cell to draw
+        // (Halves: bit 0 for cells 0 .. 3, bit 1 for cells 4 .. 7) is left
+        // out, its quotients 0.
+        constexpr bool low = (Halves & 1) != 0, high = (Halves & 2) != 0;
+        const __m128 none = _mm_setzero_ps();
+        const __m128 g_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero)) : none;
+        const __m128 g_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero)) : none;
+        const __m128 n_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)) : none;
+        const __m128 n_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)) : none;
         const __m128 one = _mm_set1_ps(1.0f);
-        const __m128 r_low = _mm_div_ps(one, n_low);
-        const __m128 r_high = _mm_div_ps(one, n_high);
+        const __m128 r_low = low ? _mm_div_ps(one, n_low) : none;
+        const __m128 r_high = high ? _mm_div_ps(one, n_high) : none;
         // The numerator less n / 2: floor(D / n) is then the whole number
         // nearest to its quotient, which a conversion under the default
         // rounding gives in one step.
         const __m128 half = _mm_set1_ps(0.5f);
-        const __m128 bias_low = _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_low, half));
-        const __m128 bias_high = _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_high, half));
+        const __m128 bias_low = low ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_low, half)) : none;
+        const __m128 bias_high = high ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_high, half)) : none;
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
         __m128 largest_low = _mm_setzero_ps();
         __m128 largest_high = _mm_setzero_ps();
@@ -302,12 +307,17 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
             __m128 low, high;
         };
         auto numerator = [&](__m128i x, __m128i s32) {
-            const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
-            const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
-            const numerators num{_mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low),
-                                 _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high)};
-            largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
-            largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+            numerators num{none, none};
+            if constexpr (low) {
+                const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
+                num.low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low);
+                largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
+            }
+            if constexpr (high) {
+                const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
+                num.high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high);
+                largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+            }
             return num;
         };
         const numerators num_blue = numerator(px.b, colour.s32[0]);
@@ -349,8 +359,8 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
             // drawn cells then take the paint colour.
             const __m128i blended = _mm_xor_si128(not_blended, _mm_set1_epi16(-1));
             auto channel = [&](__m128i x, const numerators& num) {
-                const __m128i t = _mm_packs_epi32(_mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)),
-                                                  _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)));
+                const __m128i t = _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)) : zero,
+                                                  high ? _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)) : zero);
                 return _mm_add_epi16(x, _mm_and_si128(t, blended));
             };
             blue = channel(px.b, num_blue);
@@ -396,11 +406,11 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
 
 // A whole group of eight cells, by the lane code where normal_group leaves
 // it.
-template <bool Tagged>
+template <bool Tagged, int Halves = 3>
 inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
                                std::uint8_t tag)
 {
-    if (normal_group<Tagged, false>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))
+    if (normal_group<Tagged, false, false, Halves>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))
         return;
     normal_four(cell, load_coverage(coverage), colour.s, 0);
     normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
@@ -439,12 +449,19 @@ void normal_rows(dab_span_context& span)
                                              _mm_setzero_si128());
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + last));
         _mm_store_si128(reinterpret_cast<__m128i*>(coverage), _mm_and_si128(c, keep));
-        normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
+        // One to four cells left: the group's first half holds cells
+        // already drawn, uncovered here.
+        if (rest <= 4)
+            normal_eight_cells<Tagged, 2>(span.cells + last, coverage, colour, tag);
+        else
+            normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
         return;
     }
     // A row of one to seven cells, read and written in place; the groups
     // for the lane code are copied out to a group's worth.
-    if (normal_group<Tagged, true>(span.cells, load_coverage_short(span.coverage, rest), colour, tag, rest))
+    const __m128i short_coverage = load_coverage_short(span.coverage, rest);
+    if (rest <= 4 ? normal_group<Tagged, true, false, 1>(span.cells, short_coverage, colour, tag, rest)
+                  : normal_group<Tagged, true>(span.cells, short_coverage, colour, tag, rest))
         return;
     const auto count = static_cast<std::size_t>(rest);
     paper_cell cells[8] = {};
