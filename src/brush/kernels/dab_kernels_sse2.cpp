@@ -256,9 +256,11 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
     const planes px = Short ? load_planes(cell, count) : load_planes(cell);
     const __m128i a = px.a;
     const __m128i m = level8(a);
-    // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16.
-    const __m128i ac_low = _mm_mullo_epi16(a, c);
-    __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, c), _mm_mulhi_epu16(a, c));
+    // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16,
+    // with c taken as 0 where undrawn: a there.
+    const __m128i drawn_c = _mm_andnot_si128(undrawn, c);
+    const __m128i ac_low = _mm_mullo_epi16(a, drawn_c);
+    __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, drawn_c), _mm_mulhi_epu16(a, drawn_c));
     alpha = _mm_sub_epi16(alpha, _mm_andnot_si128(_mm_cmpeq_epi16(ac_low, zero), _mm_set1_epi16(1)));
     const __m128i empty = _mm_cmpeq_epi16(m, zero);
     // Lanes whose colour the division does not give: undrawn, empty (they
@@ -373,7 +375,7 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
             }
         }
     }
-    __m128i new_alpha = select16(undrawn, a, alpha);
+    __m128i new_alpha = alpha;
     if constexpr (Border) {
         static_assert(!Short, "short rows take their rings in a second pass");
         // i + c (1 - i) in 8 bits as border_rings_sse2 takes it; the ring
