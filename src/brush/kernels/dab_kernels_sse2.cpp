@@ -232,7 +232,8 @@ inline __m128i flag_words(const paper_cell* cell)
 // second pass the rings read each group back just after it was stored in
 // pieces, which the processor cannot forward. False where the group is for
 // the lane code (a coverage level of 256), its cells left as they were but
-// for the tag.
+// for the tag. Halves names the halves of the group that may hold drawn
+// cells (bit 0 cells 0 .. 3, bit 1 cells 4 .. 7).
 template <bool Tagged, bool Short, bool Border = false, int Halves = 3>
 inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
                          const ring_words* rings = nullptr)
