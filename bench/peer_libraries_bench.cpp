@@ -352,6 +352,28 @@
 // 2.05, 2.25 and 1.79, 1.43: the swing of one build is larger than the
 // change.
 //
+// The SSE2 normal kernel's groups (dab_kernels_sse2.cpp): a group with no
+// cell to blend takes no quotient, each quotient is rounded to the nearest
+// whole number in one conversion (its numerator less n / 2), a half of a
+// group with no cell of its own there takes no single-precision work, and
+// the undrawn cells keep their alpha without a select. Instructions of the
+// SSE2 dab kernel in our stroke (callgrind, path 1, FP_PEER_ROUNDS=5):
+// r8 fresh 371 -> 321 million, touched 445 -> 395, r128 fresh 3,503 ->
+// 3,041, touched 4,204 -> 3,755, the whole stroke r8 -5 % / -4 %, r128
+// -11 % / -9 % (before the alpha change, which took r8 touched on to 392
+// million). Side by side
+// with the binary before (cores 1 and 3, swapped pair by pair, FP_ISA=sse2,
+// every core busy), medians of six pairs, fresh / touched:
+//   r2 2.56 / 2.56 -> 2.52 / 2.65   r8 1.44 / 1.49 -> 1.46 / 1.59
+//   r32 1.94 / 2.07 -> 1.96 / 2.17  r128 1.65 / 1.72 -> 1.74 / 1.81
+// Twice the peer is still not reached at r8 and r128 on SSE2. Tried and
+// dropped: the channels' quotients taken as each numerator is made (the
+// six numerators no longer kept for the bound test), and the group forced
+// inline into the row loop: both a little more instructions; the tip
+// shrink's rows within one output row summed as they are and multiplied
+// by h once a row: 8 % more instructions in the shrink, as most input rows
+// of a small tip cross into the next output row.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

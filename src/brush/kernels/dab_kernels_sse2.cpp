@@ -21,12 +21,15 @@ namespace {
 //
 // with g = k 256 and n = g + xw (xw = m 256 - w), which holds as integers
 // wherever k is at most 255: xw is then not negative and the sum stays
-// below 2^32, so the scalar kernel's 32-bit arithmetic wraps nowhere. The
-// numerator D = g (s - x) + 65534 is exact in single precision while
-// |D + 1/2| < 2^22, and then (D + 1/2) / n lies at least 1/(2n) from any
-// whole number while its product with the rounded 1 / n is off by less
-// than that: the product truncates (rounded down where negative) to
-// floor(D / n). A group where a drawn lane has a larger numerator (a cell
+// below 2^32, so the scalar kernel's 32-bit arithmetic wraps nowhere. With
+// D = g (s - x) + 65534, (D + 1/2) / n lies at least 1/(2n) from any whole
+// number, and (D + 1/2 - n/2) / n as far from any whole number and a half,
+// the nearest whole number to it floor(D / n). That numerator is exact in
+// single precision while its magnitude stays below 2^22, and then its
+// product with the rounded 1 / n is off by less than 1/(2n): the product
+// rounds to the nearest whole number as floor(D / n). A group with no cell
+// to blend (every drawn cell empty or left at alpha 0) takes no quotient
+// at all. A group where a drawn lane has a larger numerator (a cell
 // far from the paint colour under strong coverage) divides the whole
 // 32-bit sums as the lane code does, from the same 16-bit values; one with
 // a coverage above 65280 (level 256, which no tip value gives) takes the
@@ -229,8 +232,9 @@ inline __m128i flag_words(const paper_cell* cell)
 // second pass the rings read each group back just after it was stored in
 // pieces, which the processor cannot forward. False where the group is for
 // the lane code (a coverage level of 256), its cells left as they were but
-// for the tag.
-template <bool Tagged, bool Short, bool Border = false>
+// for the tag. Halves names the halves of the group that may hold drawn
+// cells (bit 0 cells 0 .. 3, bit 1 cells 4 .. 7).
+template <bool Tagged, bool Short, bool Border = false, int Halves = 3>
 inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
                          const ring_words* rings = nullptr)
 {
@@ -253,94 +257,126 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
     const planes px = Short ? load_planes(cell, count) : load_planes(cell);
     const __m128i a = px.a;
     const __m128i m = level8(a);
-    // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16.
-    const __m128i ac_low = _mm_mullo_epi16(a, c);
-    __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, c), _mm_mulhi_epu16(a, c));
+    // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16,
+    // with c taken as 0 where undrawn: a there.
+    const __m128i drawn_c = _mm_andnot_si128(undrawn, c);
+    const __m128i ac_low = _mm_mullo_epi16(a, drawn_c);
+    __m128i alpha = _mm_sub_epi16(_mm_add_epi16(a, drawn_c), _mm_mulhi_epu16(a, drawn_c));
     alpha = _mm_sub_epi16(alpha, _mm_andnot_si128(_mm_cmpeq_epi16(ac_low, zero), _mm_set1_epi16(1)));
     const __m128i empty = _mm_cmpeq_epi16(m, zero);
     // Lanes whose colour the division does not give: undrawn, empty (they
     // take the source) or with a new alpha of 0 (they keep theirs).
     const __m128i not_blended = _mm_or_si128(_mm_or_si128(undrawn, empty), _mm_cmpeq_epi16(alpha, zero));
     const __m128i copied = _mm_andnot_si128(undrawn, empty);
-    // m k stays within 65280; w = m k + (m k + 128) / 256 within 65535 and
-    // n = (m + k) 256 - w within 1 .. 65535 where blended, so both wrap
-    // to their values in 16 bits.
-    const __m128i mk = _mm_mullo_epi16(m, k);
-    const __m128i w = _mm_add_epi16(mk, _mm_srli_epi16(_mm_avg_epu16(mk, _mm_set1_epi16(127)), 7));
-    const __m128i n = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(m, k), 8), w);
-    const __m128i g = _mm_slli_epi16(k, 8);
-    const __m128 g_low = _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero));
-    const __m128 g_high = _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero));
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 r_low = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)));
-    const __m128 r_high = _mm_div_ps(one, _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)));
-    const __m128 bias = _mm_set1_ps(65534.5f);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-    __m128 largest_low = _mm_setzero_ps();
-    __m128 largest_high = _mm_setzero_ps();
-    // Each channel's numerators first: they tell which division the group
-    // takes.
-    struct numerators {
-        __m128 low, high;
-    };
-    auto numerator = [&](__m128i x, __m128i s32) {
-        const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
-        const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
-        const numerators num{_mm_add_ps(_mm_mul_ps(g_low, d_low), bias), _mm_add_ps(_mm_mul_ps(g_high, d_high), bias)};
-        largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
-        largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
-        return num;
-    };
-    const numerators num_blue = numerator(px.b, colour.s32[0]);
-    const numerators num_green = numerator(px.g, colour.s32[1]);
-    const numerators num_red = numerator(px.r, colour.s32[2]);
-    const __m128 limit = _mm_set1_ps(4190000.0f);
-    const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
-                                              _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
     __m128i blue, green, red;
-    if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
-        // The numerator of a drawn lane is beyond the bound: every lane
-        // divides the whole 32-bit sum k 256 s + x xw + 65534 as the lane
-        // code does (its products from the 16-bit multiplies, all factors
-        // below 2^16). n is set to 511 where not blended to keep the
-        // division quiet.
-        const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
-        const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
-        const __m128i n_low = _mm_unpacklo_epi16(n_safe, zero);
-        const __m128i n_high = _mm_unpackhi_epi16(n_safe, zero);
-        const __m128 twice_r_low = twice_reciprocal_of(n_low);
-        const __m128 twice_r_high = twice_reciprocal_of(n_high);
-        const __m128i round = _mm_set1_epi32(65534);
-        auto exact = [&](__m128i x, __m128i s16) {
-            const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
-            const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
-            const __m128i sum_low = _mm_add_epi32(
-                _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
-            const __m128i sum_high = _mm_add_epi32(
-                _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
-            const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low),
-                                         divide_small(sum_high, twice_r_high, n_high));
-            return select16(not_blended, select16(copied, s16, x), q);
-        };
-        blue = exact(px.b, colour.s16[0]);
-        green = exact(px.g, colour.s16[1]);
-        red = exact(px.r, colour.s16[2]);
+    if (_mm_movemask_epi8(not_blended) == 0xFFFF) {
+        // Nothing to divide (a stroke over empty paper): the empty drawn
+        // cells take the paint colour, the others keep theirs.
+        blue = select16(copied, colour.s16[0], px.b);
+        green = select16(copied, colour.s16[1], px.g);
+        red = select16(copied, colour.s16[2], px.r);
     } else {
-        // The channel's new values from its cell values x and numerators.
-        auto channel = [&](__m128i x, const numerators& num, __m128i s16) {
-            const __m128 y_low = _mm_mul_ps(num.low, r_low);
-            const __m128 y_high = _mm_mul_ps(num.high, r_high);
-            // Truncated, one less where negative (y is never a whole number).
-            const __m128i t_low = _mm_add_epi32(_mm_cvttps_epi32(y_low), _mm_srai_epi32(_mm_castps_si128(y_low), 31));
-            const __m128i t_high = _mm_add_epi32(_mm_cvttps_epi32(y_high), _mm_srai_epi32(_mm_castps_si128(y_high), 31));
-            const __m128i q = _mm_add_epi16(x, _mm_packs_epi32(t_low, t_high));
-            return select16(not_blended, select16(copied, s16, x), q);
+        // m k stays within 65280; w = m k + (m k + 128) / 256 within 65535
+        // and n = (m + k) 256 - w within 1 .. 65535 where blended, so both
+        // wrap to their values in 16 bits.
+        const __m128i mk = _mm_mullo_epi16(m, k);
+        const __m128i w = _mm_add_epi16(mk, _mm_srli_epi16(_mm_avg_epu16(mk, _mm_set1_epi16(127)), 7));
+        const __m128i n = _mm_sub_epi16(_mm_slli_epi16(_mm_add_epi16(m, k), 8), w);
+        const __m128i g = _mm_slli_epi16(k, 8);
+        // The single-precision work of a half with no cell to draw
+        // (Halves: bit 0 for cells 0 .. 3, bit 1 for cells 4 .. 7) is left
+        // out, its quotients 0.
+        constexpr bool low = (Halves & 1) != 0, high = (Halves & 2) != 0;
+        const __m128 none = _mm_setzero_ps();
+        const __m128 g_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero)) : none;
+        const __m128 g_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero)) : none;
+        const __m128 n_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)) : none;
+        const __m128 n_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)) : none;
+        const __m128 one = _mm_set1_ps(1.0f);
+        const __m128 r_low = low ? _mm_div_ps(one, n_low) : none;
+        const __m128 r_high = high ? _mm_div_ps(one, n_high) : none;
+        // The numerator less n / 2: floor(D / n) is then the whole number
+        // nearest to its quotient, which a conversion under the default
+        // rounding gives in one step.
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 bias_low = low ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_low, half)) : none;
+        const __m128 bias_high = high ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_high, half)) : none;
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+        __m128 largest_low = _mm_setzero_ps();
+        __m128 largest_high = _mm_setzero_ps();
+        // Each channel's numerators first: they tell which division the
+        // group takes.
+        struct numerators {
+            __m128 low, high;
         };
-        blue = channel(px.b, num_blue, colour.s16[0]);
-        green = channel(px.g, num_green, colour.s16[1]);
-        red = channel(px.r, num_red, colour.s16[2]);
+        auto numerator = [&](__m128i x, __m128i s32) {
+            numerators num{none, none};
+            if constexpr (low) {
+                const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
+                num.low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low);
+                largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
+            }
+            if constexpr (high) {
+                const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
+                num.high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high);
+                largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+            }
+            return num;
+        };
+        const numerators num_blue = numerator(px.b, colour.s32[0]);
+        const numerators num_green = numerator(px.g, colour.s32[1]);
+        const numerators num_red = numerator(px.r, colour.s32[2]);
+        const __m128 limit = _mm_set1_ps(4190000.0f);
+        const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
+                                                  _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
+        if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
+            // The numerator of a drawn lane is beyond the bound: every lane
+            // divides the whole 32-bit sum k 256 s + x xw + 65534 as the
+            // lane code does (its products from the 16-bit multiplies, all
+            // factors below 2^16). n is set to 511 where not blended to
+            // keep the division quiet.
+            const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
+            const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
+            const __m128i n_low32 = _mm_unpacklo_epi16(n_safe, zero);
+            const __m128i n_high32 = _mm_unpackhi_epi16(n_safe, zero);
+            const __m128 twice_r_low = twice_reciprocal_of(n_low32);
+            const __m128 twice_r_high = twice_reciprocal_of(n_high32);
+            const __m128i round = _mm_set1_epi32(65534);
+            auto exact = [&](__m128i x, __m128i s16) {
+                const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
+                const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
+                const __m128i sum_low = _mm_add_epi32(
+                    _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
+                const __m128i sum_high = _mm_add_epi32(
+                    _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
+                const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low32),
+                                             divide_small(sum_high, twice_r_high, n_high32));
+                return select16(not_blended, select16(copied, s16, x), q);
+            };
+            blue = exact(px.b, colour.s16[0]);
+            green = exact(px.g, colour.s16[1]);
+            red = exact(px.r, colour.s16[2]);
+        } else {
+            // x plus the rounded quotients where blended (within 2^22 / 256
+            // of 0, so the signed pack keeps them), x elsewhere; the empty
+            // drawn cells then take the paint colour.
+            const __m128i blended = _mm_xor_si128(not_blended, _mm_set1_epi16(-1));
+            auto channel = [&](__m128i x, const numerators& num) {
+                const __m128i t = _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)) : zero,
+                                                  high ? _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)) : zero);
+                return _mm_add_epi16(x, _mm_and_si128(t, blended));
+            };
+            blue = channel(px.b, num_blue);
+            green = channel(px.g, num_green);
+            red = channel(px.r, num_red);
+            if (_mm_movemask_epi8(copied) != 0) {
+                blue = select16(copied, colour.s16[0], blue);
+                green = select16(copied, colour.s16[1], green);
+                red = select16(copied, colour.s16[2], red);
+            }
+        }
     }
-    __m128i new_alpha = select16(undrawn, a, alpha);
+    __m128i new_alpha = alpha;
     if constexpr (Border) {
         static_assert(!Short, "short rows take their rings in a second pass");
         // i + c (1 - i) in 8 bits as border_rings_sse2 takes it; the ring
@@ -373,11 +409,11 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
 
 // A whole group of eight cells, by the lane code where normal_group leaves
 // it.
-template <bool Tagged>
+template <bool Tagged, int Halves = 3>
 inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
                                std::uint8_t tag)
 {
-    if (normal_group<Tagged, false>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))
+    if (normal_group<Tagged, false, false, Halves>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))
         return;
     normal_four(cell, load_coverage(coverage), colour.s, 0);
     normal_four(cell + 4, load_coverage(coverage + 4), colour.s, 0);
@@ -416,12 +452,19 @@ void normal_rows(dab_span_context& span)
                                              _mm_setzero_si128());
         const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(span.coverage + last));
         _mm_store_si128(reinterpret_cast<__m128i*>(coverage), _mm_and_si128(c, keep));
-        normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
+        // One to four cells left: the group's first half holds cells
+        // already drawn, uncovered here.
+        if (rest <= 4)
+            normal_eight_cells<Tagged, 2>(span.cells + last, coverage, colour, tag);
+        else
+            normal_eight_cells<Tagged>(span.cells + last, coverage, colour, tag);
         return;
     }
     // A row of one to seven cells, read and written in place; the groups
     // for the lane code are copied out to a group's worth.
-    if (normal_group<Tagged, true>(span.cells, load_coverage_short(span.coverage, rest), colour, tag, rest))
+    const __m128i short_coverage = load_coverage_short(span.coverage, rest);
+    if (rest <= 4 ? normal_group<Tagged, true, false, 1>(span.cells, short_coverage, colour, tag, rest)
+                  : normal_group<Tagged, true>(span.cells, short_coverage, colour, tag, rest))
         return;
     const auto count = static_cast<std::size_t>(rest);
     paper_cell cells[8] = {};

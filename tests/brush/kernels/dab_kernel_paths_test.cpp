@@ -523,90 +523,114 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
         for (std::uint32_t low : {0u, 127u, 128u, 255u})
             coverage.push_back(static_cast<std::uint16_t>(level * 256 + low));
     coverage.insert(coverage.end(), {65281, 65408, 65534, 65535});
-    constexpr int row = 37;
-    for (std::uint16_t source : sources) {
-        std::uint16_t colour[3] = {source, static_cast<std::uint16_t>(65535 - source),
-                                   static_cast<std::uint16_t>(source ^ 0x5555)};
-        std::vector<paper_cell> start;
-        std::vector<std::uint16_t> covers;
-        std::size_t turn = 0;
-        for (std::uint16_t alpha : alphas)
-            for (std::uint16_t c : coverage)
-                for (int difference : differences) {
-                    paper_cell cell{};
-                    cell.a = alpha;
-                    std::uint16_t* channel[3] = {&cell.b, &cell.g, &cell.r};
-                    for (int ch = 0; ch < 3; ++ch) {
-                        // Each channel its own difference, so that one far
-                        // channel sends a group beyond the bound alone.
-                        const int d = ch == 0 ? difference : differences[(turn + 7 * ch) % std::size(differences)];
-                        *channel[ch] = static_cast<std::uint16_t>(std::clamp(colour[ch] - d, 0, 65535));
+    // Rows whose last group holds five and four cells of their own.
+    for (const int row : {37, 36}) {
+        for (std::uint16_t source : sources) {
+            std::uint16_t colour[3] = {source, static_cast<std::uint16_t>(65535 - source),
+                                       static_cast<std::uint16_t>(source ^ 0x5555)};
+            std::vector<paper_cell> start;
+            std::vector<std::uint16_t> covers;
+            std::size_t turn = 0;
+            for (std::uint16_t alpha : alphas)
+                for (std::uint16_t c : coverage)
+                    for (int difference : differences) {
+                        paper_cell cell{};
+                        cell.a = alpha;
+                        std::uint16_t* channel[3] = {&cell.b, &cell.g, &cell.r};
+                        for (int ch = 0; ch < 3; ++ch) {
+                            // Each channel its own difference, so that one far
+                            // channel sends a group beyond the bound alone.
+                            const int d = ch == 0 ? difference : differences[(turn + 7 * ch) % std::size(differences)];
+                            *channel[ch] = static_cast<std::uint16_t>(std::clamp(colour[ch] - d, 0, 65535));
+                        }
+                        cell.reference = static_cast<std::uint8_t>(turn);
+                        start.push_back(cell);
+                        covers.push_back(c);
+                        ++turn;
                     }
-                    cell.reference = static_cast<std::uint8_t>(turn);
-                    start.push_back(cell);
-                    covers.push_back(c);
-                    ++turn;
-                }
-        // Every pair of levels with cell values just around the colour,
-        // where quotients land on whole numbers.
-        for (std::uint32_t m = 1; m <= 255; ++m)
-            for (std::uint32_t k = 1; k <= 255; ++k)
-                for (int difference = -6; difference <= 6; ++difference) {
+            // Every pair of levels with cell values just around the colour,
+            // where quotients land on whole numbers.
+            for (std::uint32_t m = 1; m <= 255; ++m)
+                for (std::uint32_t k = 1; k <= 255; ++k)
+                    for (int difference = -6; difference <= 6; ++difference) {
+                        paper_cell cell{};
+                        cell.a = static_cast<std::uint16_t>(m * 256);
+                        cell.b = static_cast<std::uint16_t>(std::clamp(colour[0] - difference, 0, 65535));
+                        cell.g = static_cast<std::uint16_t>(std::clamp(colour[1] + difference, 0, 65535));
+                        cell.r = static_cast<std::uint16_t>(std::clamp(colour[2] - 3 * difference, 0, 65535));
+                        start.push_back(cell);
+                        covers.push_back(static_cast<std::uint16_t>(k * 256));
+                    }
+            // Empty cells (alpha level 0) and cells of every level near the
+            // colour by turns, so that one group blends some of its cells and
+            // gives the others the paint colour.
+            for (std::uint32_t m = 1; m <= 255; ++m)
+                for (std::uint32_t k = 1; k <= 255; k += 3) {
+                    paper_cell empty{};
+                    empty.a = static_cast<std::uint16_t>(k % 3 == 0 ? 0 : k % 3 == 1 ? 1 : 128);
+                    empty.b = static_cast<std::uint16_t>(m * 97);
+                    empty.r = static_cast<std::uint16_t>(k * 211);
+                    start.push_back(empty);
+                    covers.push_back(static_cast<std::uint16_t>(k * 256 + 127));
                     paper_cell cell{};
+                    const int difference = static_cast<int>(k % 13) - 6;
                     cell.a = static_cast<std::uint16_t>(m * 256);
-                    cell.b = static_cast<std::uint16_t>(std::clamp(colour[0] - difference, 0, 65535));
-                    cell.g = static_cast<std::uint16_t>(std::clamp(colour[1] + difference, 0, 65535));
-                    cell.r = static_cast<std::uint16_t>(std::clamp(colour[2] - 3 * difference, 0, 65535));
+                    cell.b = static_cast<std::uint16_t>(std::clamp(colour[0] + difference, 0, 65535));
+                    cell.g = static_cast<std::uint16_t>(std::clamp(colour[1] - difference, 0, 65535));
+                    cell.r = static_cast<std::uint16_t>(std::clamp(colour[2] + 2 * difference, 0, 65535));
                     start.push_back(cell);
-                    covers.push_back(static_cast<std::uint16_t>(k * 256));
+                    covers.push_back(static_cast<std::uint16_t>((256 - k) * 256));
                 }
-        while (start.size() % row != 0) {
-            start.push_back(paper_cell{});
-            covers.push_back(0);
-        }
-        auto run = [&](dab_kernel kernel, bool tagged) {
-            std::vector<paper_cell> cells = start;
-            for (std::size_t first = 0; first < cells.size(); first += row) {
-                // Each row in a buffer of its own size, so that a read past it
-                // is an error under the address sanitizer.
-                std::vector<paper_cell> own(cells.begin() + std::ptrdiff_t(first), cells.begin() + std::ptrdiff_t(first + row));
-                std::vector<std::uint16_t> own_coverage(covers.begin() + std::ptrdiff_t(first),
-                                                        covers.begin() + std::ptrdiff_t(first + row));
-                dab_span_context span;
-                span.cells = own.data();
-                span.coverage = own_coverage.data();
-                span.count = row;
-                span.color = colour;
-                span.color_step = 0;
-                kernel(span);
-                if (tagged)
-                    dab_stroke_tag_scalar(span);
-                std::copy(own.begin(), own.end(), cells.begin() + std::ptrdiff_t(first));
+            while (start.size() % row != 0) {
+                start.push_back(paper_cell{});
+                covers.push_back(0);
             }
-            return cells;
-        };
-        const std::vector<paper_cell> expected = run(dab_normal_scalar, false);
-        const std::vector<paper_cell> expected_tagged = run(dab_normal_scalar, true);
-        struct path {
-            const char* name;
-            dab_kernel plain, tagged;
-        };
-        std::vector<path> paths{{"sse2", dab_normal_sse2, dab_normal_tagged_sse2}};
-        if (avx2_available())
-            paths.push_back({"avx2", dab_normal_avx2, dab_normal_tagged_avx2});
-        if (avx512_available())
-            paths.push_back({"avx512", dab_normal_avx512, dab_normal_tagged_avx512});
-        for (const path& p : paths) {
-            const std::vector<paper_cell> actual = run(p.plain, false);
-            const std::vector<paper_cell> actual_tagged = run(p.tagged, false);
-            for (std::size_t i = 0; i < expected.size(); ++i) {
-                ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
-                    << p.name << " source " << source << " alpha " << start[i].a << " coverage " << covers[i]
-                    << " cell " << start[i].b << " " << start[i].g << " " << start[i].r << ": " << expected[i].b
-                    << " " << expected[i].g << " " << expected[i].r << " against " << actual[i].b << " "
-                    << actual[i].g << " " << actual[i].r;
-                ASSERT_EQ(0, std::memcmp(&expected_tagged[i], &actual_tagged[i], sizeof(paper_cell)))
-                    << p.name << " tagged, source " << source << " alpha " << start[i].a << " coverage " << covers[i];
+            auto run = [&](dab_kernel kernel, bool tagged) {
+                std::vector<paper_cell> cells = start;
+                for (std::size_t first = 0; first < cells.size(); first += row) {
+                    // Each row in a buffer of its own size, so that a read past it
+                    // is an error under the address sanitizer.
+                    std::vector<paper_cell> own(cells.begin() + std::ptrdiff_t(first), cells.begin() + std::ptrdiff_t(first + row));
+                    std::vector<std::uint16_t> own_coverage(covers.begin() + std::ptrdiff_t(first),
+                                                            covers.begin() + std::ptrdiff_t(first + row));
+                    dab_span_context span;
+                    span.cells = own.data();
+                    span.coverage = own_coverage.data();
+                    span.count = row;
+                    span.color = colour;
+                    span.color_step = 0;
+                    kernel(span);
+                    if (tagged)
+                        dab_stroke_tag_scalar(span);
+                    std::copy(own.begin(), own.end(), cells.begin() + std::ptrdiff_t(first));
+                }
+                return cells;
+            };
+            const std::vector<paper_cell> expected = run(dab_normal_scalar, false);
+            const std::vector<paper_cell> expected_tagged = run(dab_normal_scalar, true);
+            struct path {
+                const char* name;
+                dab_kernel plain, tagged;
+            };
+            std::vector<path> paths{{"sse2", dab_normal_sse2, dab_normal_tagged_sse2}};
+            if (avx2_available())
+                paths.push_back({"avx2", dab_normal_avx2, dab_normal_tagged_avx2});
+            if (avx512_available())
+                paths.push_back({"avx512", dab_normal_avx512, dab_normal_tagged_avx512});
+            for (const path& p : paths) {
+                const std::vector<paper_cell> actual = run(p.plain, false);
+                const std::vector<paper_cell> actual_tagged = run(p.tagged, false);
+                for (std::size_t i = 0; i < expected.size(); ++i) {
+                    ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                        << p.name << " row " << row << ", source " << source << " alpha " << start[i].a
+                        << " coverage " << covers[i]
+                        << " cell " << start[i].b << " " << start[i].g << " " << start[i].r << ": " << expected[i].b
+                        << " " << expected[i].g << " " << expected[i].r << " against " << actual[i].b << " "
+                        << actual[i].g << " " << actual[i].r;
+                    ASSERT_EQ(0, std::memcmp(&expected_tagged[i], &actual_tagged[i], sizeof(paper_cell)))
+                        << p.name << " tagged, row " << row << ", source " << source << " alpha " << start[i].a
+                        << " coverage " << covers[i];
+                }
             }
         }
     }
