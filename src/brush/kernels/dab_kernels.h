@@ -122,8 +122,8 @@ void dab_border_tagged_avx512(dab_span_context& span);
 void dab_border_tagged_avx2(dab_span_context& span);
 void dab_border_tagged_sse2(dab_span_context& span);
 
-// One row of a small dab for dab_normal_rows_avx2: its first cell, its
-// coverage and how many cells.
+// One row of a small dab for dab_normal_rows_avx2 and dab_normal_rows_sse2:
+// its first cell, its coverage and how many cells.
 struct dab_row_cells {
     paper_cell* cells;
     const std::uint16_t* coverage;
@@ -136,6 +136,9 @@ struct dab_row_cells {
 // dab_normal_tagged_avx2) writes row by row with colour step 0. No two rows
 // may share a cell.
 void dab_normal_rows_avx2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged);
+// The same on SSE2 (every x86-64 processor): the cells dab_normal_sse2 (or
+// dab_normal_tagged_sse2) writes row by row with colour step 0.
+void dab_normal_rows_sse2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged);
 
 // The paths a kernel can take, narrowest first. Only the normal kernel, the
 // separable blends, the wet kernels, the pressure erase and the alpha

@@ -100,6 +100,47 @@ inline void store_planes(paper_cell* cell, __m128i a, __m128i b, __m128i g, __m1
     store_two(cell + 6, _mm_unpackhi_epi32(ab_high, gr_high));
 }
 
+// The same for eight cells from anywhere, cell j at at[j].
+inline __m128i load_two(paper_cell* const* at)
+{
+    const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&at[0]->a)));
+    return _mm_castps_si128(_mm_loadh_pi(first, reinterpret_cast<const __m64*>(&at[1]->a)));
+}
+
+inline void store_two(paper_cell* const* at, __m128i v)
+{
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&at[0]->a), v);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(&at[1]->a), _mm_castsi128_ps(v));
+}
+
+inline planes load_planes(paper_cell* const* at)
+{
+    const __m128i p01 = load_two(at), p23 = load_two(at + 2);
+    const __m128i p45 = load_two(at + 4), p67 = load_two(at + 6);
+    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);
+    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);
+    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
+    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
+    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);
+    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);
+    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
+    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
+    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
+            _mm_unpackhi_epi64(gr0, gr1)};
+}
+
+inline void store_planes(paper_cell* const* at, __m128i a, __m128i b, __m128i g, __m128i r)
+{
+    const __m128i ab_low = _mm_unpacklo_epi16(a, b);
+    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
+    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
+    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
+    store_two(at, _mm_unpacklo_epi32(ab_low, gr_low));
+    store_two(at + 2, _mm_unpackhi_epi32(ab_low, gr_low));
+    store_two(at + 4, _mm_unpacklo_epi32(ab_high, gr_high));
+    store_two(at + 6, _mm_unpackhi_epi32(ab_high, gr_high));
+}
+
 // The same for the first count (below eight) cells of a row: cells past
 // them are neither read nor written, their lanes read as 0.
 inline __m128i load_pair(const paper_cell* cell, int first, int count)
@@ -201,6 +242,12 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
         cell[__builtin_ctz(covered)].reference = tag;
 }
 
+inline void tag_cells(paper_cell* const* at, unsigned covered, std::uint8_t tag)
+{
+    for (; covered != 0; covered &= covered - 1)
+        at[__builtin_ctz(covered)]->reference = tag;
+}
+
 // The border kernel's rings (border_rings.h) in 16-bit lanes: the border
 // opacity and the interior's cap.
 struct ring_words {
@@ -234,8 +281,8 @@ inline __m128i flag_words(const paper_cell* cell)
 // the lane code (a coverage level of 256), its cells left as they were but
 // for the tag. Halves names the halves of the group that may hold drawn
 // cells (bit 0 cells 0 .. 3, bit 1 cells 4 .. 7).
-template <bool Tagged, bool Short, bool Border = false, int Halves = 3>
-inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
+template <bool Tagged, bool Short, bool Border = false, int Halves = 3, typename Cells = paper_cell*>
+inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
                          const ring_words* rings = nullptr)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -254,7 +301,11 @@ inline bool normal_group(paper_cell* cell, __m128i c, const row_colour& colour, 
     const __m128i full_level = _mm_cmpgt_epi16(_mm_xor_si128(c, _mm_set1_epi16(-32768)), _mm_set1_epi16(65280 - 32768));
     if (_mm_movemask_epi8(full_level) != 0)
         return false;
-    const planes px = Short ? load_planes(cell, count) : load_planes(cell);
+    planes px;
+    if constexpr (Short)
+        px = load_planes(cell, count);
+    else
+        px = load_planes(cell);
     const __m128i a = px.a;
     const __m128i m = level8(a);
     // (a 65536 + c 65536 - a c) >> 16 = a + c - ceil(a c / 65536), below 2^16,
@@ -474,6 +525,75 @@ void normal_rows(dab_span_context& span)
     std::copy_n(cells, count, span.cells);
 }
 
+// dab_normal_rows_sse2: each row's whole groups of eight where they lie,
+// the one to seven cells after them gathered with those of the rows after
+// into groups of eight cells from anywhere. Row by row, a row's last cells
+// took a whole group however few they were. Every cell is drawn once and
+// the kernel treats each on its own, so the cells come out as row by row.
+template <bool Tagged>
+void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* color)
+{
+    const auto tag = static_cast<std::uint8_t>(stroke_tag);
+    const row_colour colour = colour_of(color);
+    // The gathered group: its cells' addresses and coverage, in slots of
+    // which the first eight are drawn together. Lanes not filled when the
+    // last group is drawn point at a spare cell of no coverage, which is
+    // drawn as it is.
+    paper_cell spare{};
+    paper_cell* at[16];
+    std::uint16_t covers[16];
+    int filled = 0;
+    const auto draw_gathered = [&]() __attribute__((always_inline)) {
+        // Value by value: one wide load of the values just stored one by
+        // one would wait for every store to complete.
+        const __m128i c = _mm_setr_epi16(
+            static_cast<short>(covers[0]), static_cast<short>(covers[1]), static_cast<short>(covers[2]),
+            static_cast<short>(covers[3]), static_cast<short>(covers[4]), static_cast<short>(covers[5]),
+            static_cast<short>(covers[6]), static_cast<short>(covers[7]));
+        if (normal_group<Tagged, false, false, 3, paper_cell* const*>(at, c, colour, tag, 8))
+            return;
+        // A coverage level of 256: the lane code over a copy.
+        paper_cell cells[8];
+        alignas(16) std::uint16_t coverage[8];
+        for (int j = 0; j < 8; ++j) {
+            cells[j] = *at[j];
+            coverage[j] = covers[j];
+        }
+        normal_four(cells, load_coverage(coverage), colour.s, 0);
+        normal_four(cells + 4, load_coverage(coverage + 4), colour.s, 0);
+        for (int j = 0; j < 8; ++j)
+            *at[j] = cells[j];
+    };
+    for (int row = 0; row < count; ++row) {
+        paper_cell* cell = rows[row].cells;
+        const std::uint16_t* coverage = rows[row].coverage;
+        const int n = rows[row].count;
+        const int whole = n & ~7;
+        for (int i = 0; i < whole; i += 8)
+            normal_eight_cells<Tagged>(cell + i, coverage + i, colour, tag);
+        for (int i = whole; i < n; ++i) {
+            at[filled] = cell + i;
+            covers[filled] = coverage[i];
+            ++filled;
+        }
+        if (filled >= 8) {
+            draw_gathered();
+            filled -= 8;
+            for (int j = 0; j < filled; ++j) {
+                at[j] = at[8 + j];
+                covers[j] = covers[8 + j];
+            }
+        }
+    }
+    if (filled == 0)
+        return;
+    for (int j = filled; j < 8; ++j) {
+        at[j] = &spare;
+        covers[j] = 0;
+    }
+    draw_gathered();
+}
+
 // The border kernel over a whole group of eight cells of a one-colour row
 // (with Tagged, and the tag): where the group is for the lane code, the
 // normal kernel's lane code and then the rings pass over the group.
@@ -536,6 +656,13 @@ void dab_border_sse2(dab_span_context& span, std::uint32_t b, std::uint32_t inte
 
 void dab_normal_sse2(dab_span_context& span) { normal_rows<false>(span); }
 void dab_normal_tagged_sse2(dab_span_context& span) { normal_rows<true>(span); }
+void dab_normal_rows_sse2(const dab_row_cells* rows, int count, const std::uint16_t* color, bool tagged)
+{
+    if (tagged)
+        normal_rows<true>(rows, count, color);
+    else
+        normal_rows<false>(rows, count, color);
+}
 void dab_erase_sse2(dab_span_context& span) { erase_lanes(span); }
 void dab_alpha_add_sse2(dab_span_context& span) { alpha_add_lanes(span); }
 void dab_pressure_erase_sse2(dab_span_context& span, int e, int s) { pressure_erase_lanes(span, e, s); }

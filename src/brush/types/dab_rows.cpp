@@ -148,6 +148,7 @@ dab_row_chain row_chain_of(const c_brush_type& type, kernel_override override_ke
                                                                  : dab_border_tagged_sse2)
                        : path == dab_path::avx512 ? dab_normal_tagged_avx512
                        : path == dab_path::avx2 ? dab_normal_tagged_avx2
+                       : path == dab_path::sse2 ? dab_normal_tagged_sse2
                                                 : dab_normal_tagged;
     else if (chain.erase < 2048)
         chain.kernel = dab_kernel_on_path(type.kernel, path);
@@ -474,13 +475,14 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
                     colours.replenish_row(span, chain.colour_rows);
         }
     };
-    // A small dab of one colour under the normal kernel alone, on AVX2:
-    // its rows go to the kernel together, which gathers the rows' last few
-    // cells into whole groups.
+    // A small dab of one colour under the normal kernel alone, on AVX2 or
+    // SSE2: its rows go to the kernel together, which gathers the rows'
+    // last few cells into whole groups.
     constexpr int together_limit = 32;
-    if (chain.path == dab_path::avx2 && !tag && first.color_step == 0 && short_rows && y1 - y0 <= together_limit &&
-        (kernel == dab_normal_tagged_avx2 || kernel == dab_normal_avx2) && !chain.windows && !chain.averaging &&
-        chain.erase == 0) {
+    const bool avx2_rows = chain.path == dab_path::avx2 && (kernel == dab_normal_tagged_avx2 || kernel == dab_normal_avx2);
+    const bool sse2_rows = chain.path == dab_path::sse2 && (kernel == dab_normal_tagged_sse2 || kernel == dab_normal_sse2);
+    if ((avx2_rows || sse2_rows) && !tag && first.color_step == 0 && short_rows && y1 - y0 <= together_limit &&
+        !chain.windows && !chain.averaging && chain.erase == 0) {
         dab_row_cells together[together_limit];
         int count = 0;
         prefetch_first_rows(*buffer, x0, x1, y0, y1);
@@ -496,7 +498,10 @@ void c_brush_type::draw_plain_rows(c_brush_canvas* buffer, const dab_row_chain& 
             }
             together[count++] = {&buffer->paper.at(x0 + from, y), coverage + from, to - from};
         }
-        dab_normal_rows_avx2(together, count, first.color, kernel == dab_normal_tagged_avx2);
+        if (avx2_rows)
+            dab_normal_rows_avx2(together, count, first.color, kernel == dab_normal_tagged_avx2);
+        else
+            dab_normal_rows_sse2(together, count, first.color, kernel == dab_normal_tagged_sse2);
         return;
     }
     if (kernel && !chain.windows && !chain.averaging && chain.erase == 0)

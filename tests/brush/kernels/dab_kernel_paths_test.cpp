@@ -748,7 +748,8 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
         }
 }
 
-// The rows of a small dab drawn together (dab_normal_rows_avx2) against
+// The rows of a small dab drawn together (dab_normal_rows_sse2 and, where
+// the processor has it, dab_normal_rows_avx2) against
 // each row drawn alone by the scalar reference, the rows lying in one
 // paper with painted cells between them that must stay as they were: round
 // dabs, rows whose last cells fill the gathered groups exactly, leave the
@@ -756,8 +757,14 @@ TEST(DabNormalPaths, CellsBesideTheRowStayAsTheyWere)
 // groups alone, and random dabs of up to 32 rows of up to 32 cells.
 TEST(DabNormalPaths, RowsOfADabDrawnTogetherAsRowByRow)
 {
-    if (!avx2_available())
-        GTEST_SKIP() << "no AVX2";
+    using rows_kernel = void (*)(const dab_row_cells*, int, const std::uint16_t*, bool);
+    struct rows_path {
+        const char* name;
+        rows_kernel draw;
+    };
+    std::vector<rows_path> paths = {{"sse2", dab_normal_rows_sse2}};
+    if (avx2_available())
+        paths.push_back({"avx2", dab_normal_rows_avx2});
     struct tag_guard {
         std::int32_t saved = stroke_tag;
         tag_guard() { stroke_tag = 0xC3; }
@@ -784,38 +791,39 @@ TEST(DabNormalPaths, RowsOfADabDrawnTogetherAsRowByRow)
         cases.push_back({"random " + std::to_string(d), lengths});
     }
     constexpr int gap = 5;
-    for (const dab_case& c : cases)
-        for (bool tagged : {false, true})
-            for (int opacity : {256, 200, 37}) {
-                // The rows one after the other in one paper, a gap of
-                // painted cells before each and after the last.
-                int total = gap;
-                for (int length : c.lengths)
-                    total += length + gap;
-                const random_row paper(random, total, opacity, 0);
-                std::uint16_t colour[3] = {static_cast<std::uint16_t>(random()),
-                                           static_cast<std::uint16_t>(random()), 65535};
-                std::vector<paper_cell> expected = paper.cells, actual = paper.cells;
-                std::vector<dab_row_cells> rows;
-                int at = gap;
-                for (int length : c.lengths) {
-                    dab_span_context span;
-                    span.cells = expected.data() + at;
-                    span.coverage = paper.coverage.data() + at;
-                    span.count = length;
-                    span.color = colour;
-                    span.color_step = 0;
-                    dab_normal_scalar(span);
-                    if (tagged)
-                        dab_stroke_tag_scalar(span);
-                    rows.push_back({actual.data() + at, paper.coverage.data() + at, length});
-                    at += length + gap;
+    for (const rows_path& path : paths)
+        for (const dab_case& c : cases)
+            for (bool tagged : {false, true})
+                for (int opacity : {256, 200, 37}) {
+                    // The rows one after the other in one paper, a gap of
+                    // painted cells before each and after the last.
+                    int total = gap;
+                    for (int length : c.lengths)
+                        total += length + gap;
+                    const random_row paper(random, total, opacity, 0);
+                    std::uint16_t colour[3] = {static_cast<std::uint16_t>(random()),
+                                               static_cast<std::uint16_t>(random()), 65535};
+                    std::vector<paper_cell> expected = paper.cells, actual = paper.cells;
+                    std::vector<dab_row_cells> rows;
+                    int at = gap;
+                    for (int length : c.lengths) {
+                        dab_span_context span;
+                        span.cells = expected.data() + at;
+                        span.coverage = paper.coverage.data() + at;
+                        span.count = length;
+                        span.color = colour;
+                        span.color_step = 0;
+                        dab_normal_scalar(span);
+                        if (tagged)
+                            dab_stroke_tag_scalar(span);
+                        rows.push_back({actual.data() + at, paper.coverage.data() + at, length});
+                        at += length + gap;
+                    }
+                    path.draw(rows.data(), static_cast<int>(rows.size()), colour, tagged);
+                    for (int i = 0; i < total; ++i)
+                        ASSERT_EQ(0, std::memcmp(&expected[std::size_t(i)], &actual[std::size_t(i)], sizeof(paper_cell)))
+                            << path.name << " " << c.name << (tagged ? " tagged" : "") << " opacity " << opacity << " cell " << i;
                 }
-                dab_normal_rows_avx2(rows.data(), static_cast<int>(rows.size()), colour, tagged);
-                for (int i = 0; i < total; ++i)
-                    ASSERT_EQ(0, std::memcmp(&expected[std::size_t(i)], &actual[std::size_t(i)], sizeof(paper_cell)))
-                        << c.name << (tagged ? " tagged" : "") << " opacity " << opacity << " cell " << i;
-            }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, DabKernelPaths, ::testing::ValuesIn(kernel_pairs),
