@@ -260,8 +260,8 @@ struct wave_lanes_avx2 {
 // (the same benchmark, least of 18 runs side by side on two cores,
 // swapped, load 10-16: 48 cells 6.2-6.6 us against 7.3-7.6, 114 29-32
 // against 36-42, the pressure eraser's squares of 91 cells 14-15 against
-// 17-21). Dabs of fewer than 62 rows and a dab's last 9 to 12 rows go by
-// the 32-bit lanes (blur_dab_cells_avx2).
+// 17-21). A dab's last 9 to 12 rows go by the 32-bit lanes
+// (blur_dab_cells_avx2).
 struct wave_lanes_avx2_16 {
     static constexpr int lanes = 16;
     using reg = __m256i;
@@ -692,9 +692,6 @@ void blur_block_by_eight(const border_blur_area& area, const wave_block<wave_lan
         blur_wave_block<wave_lanes_avx2>(area, k, amount, scratch);
 }
 
-// Dabs of fewer rows than this go by the 32-bit lanes alone.
-constexpr int fewest_rows_by_sixteen = 62;
-
 }  // namespace
 
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
@@ -708,22 +705,12 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
     // wave or a cell at a time (callgrind, AVX2, bench/border_blur_bench.cpp:
     // a dab of 56 cells over the erased paper, whose last block holds 8
     // rows, 115 000 instructions with that block a cell at a time against
-    // 106 000). Dabs of fewer than 62 rows by the 32-bit lanes alone: over
-    // the inked paper the 16-bit lanes took up to 3 % more instructions at
-    // such sizes (callgrind, AVX2, the same papers, four dabs a size: 48
-    // cells 2 %, 52 cells 1 %), and no fewer at 41-61 but for a few sizes.
-    const int rows = std::min(size, area.height - top) - std::max(0, -top);
-    if (rows < fewest_rows_by_sixteen) {
-        for_each_blur_block<wave_block<wave_lanes_avx2>>(area, coverage, size, left, top,
-                                                         [&](const wave_block<wave_lanes_avx2>& k) {
-                                                             blur_block_by_eight(area, k, amount, scratch);
-                                                         });
-        return;
-    }
+    // 106 000).
     // A dab's last 9 to 12 rows as a block of eight and the rest a cell at
     // a time: a 16-bit block of so few rows carries its empty lanes through
-    // every step (73 cells over random cells 1 % more instructions than
-    // the 32-bit lanes alone, 4.8 % fewer so).
+    // every step (callgrind, AVX2, the same papers: 73 cells over the inked
+    // paper 1 % more instructions than the 32-bit lanes alone, 3 % fewer
+    // so).
     auto most_rows = [](int rows_left) {
         return rows_left > most_rows_by_eight && rows_left <= most_rows_by_eight + 4 ? most_rows_by_eight : 16;
     };
