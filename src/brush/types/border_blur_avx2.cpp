@@ -260,9 +260,8 @@ struct wave_lanes_avx2 {
 // (the same benchmark, least of 18 runs side by side on two cores,
 // swapped, load 10-16: 48 cells 6.2-6.6 us against 7.3-7.6, 114 29-32
 // against 36-42, the pressure eraser's squares of 91 cells 14-15 against
-// 17-21). Where a dab's last block holds 7 to 11 rows (dabs of 41-43 and
-// 55-59 cells) the random and inked papers take 3-8 % more instructions,
-// the erased one 0-14 % fewer.
+// 17-21). A dab's last 9 to 12 rows go by the 32-bit lanes
+// (blur_dab_cells_avx2).
 struct wave_lanes_avx2_16 {
     static constexpr int lanes = 16;
     using reg = __m256i;
@@ -680,6 +679,21 @@ void blur_rows_by_steps_avx2(const border_blur_area& area, const std::uint16_t* 
     }
 }
 
+namespace {
+
+// A block of at most eight rows by the 32-bit lanes: by their wave, or a
+// cell at a time where it holds only a few rows.
+void blur_block_by_eight(const border_blur_area& area, const wave_block<wave_lanes_avx2>& k, std::uint32_t amount,
+                         wave_staging& scratch)
+{
+    if (k.rows <= wave_lanes_avx2::fewest_wave_rows)
+        blur_rows_by_steps_avx2(area, k.cover, k.left, k.y0, k.rows, k.first, k.end, amount);
+    else
+        blur_wave_block<wave_lanes_avx2>(area, k, amount, scratch);
+}
+
+}  // namespace
+
 void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
                          std::uint32_t amount)
 {
@@ -691,17 +705,18 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
     // wave or a cell at a time (callgrind, AVX2, bench/border_blur_bench.cpp:
     // a dab of 56 cells over the erased paper, whose last block holds 8
     // rows, 115 000 instructions with that block a cell at a time against
-    // 106 000; blocks of 9 to 12 rows by eight rows of 32-bit lanes and the
-    // rest a cell at a time took more than by the 16-bit lanes, 41 cells
-    // over random cells 75 000 against 72 000, 91 over the erased paper
-    // 247 000 against 220 000).
+    // 106 000).
+    // A dab's last 9 to 12 rows as a block of eight and the rest a cell at
+    // a time: a 16-bit block of so few rows carries its empty lanes through
+    // every step (callgrind, AVX2, the same papers: 73 cells over the inked
+    // paper 1 % more instructions than the 32-bit lanes alone, 3 % fewer
+    // so).
+    auto most_rows = [](int rows_left) {
+        return rows_left > most_rows_by_eight && rows_left <= most_rows_by_eight + 4 ? most_rows_by_eight : 16;
+    };
     for_each_blur_block<blur_block_rows<16>>(area, coverage, size, left, top, [&](const blur_block_rows<16>& k) {
         if (k.rows > most_rows_by_eight) {
             blur_wave_block<wave_lanes_avx2_16>(area, k, amount, scratch);
-            return;
-        }
-        if (k.rows <= wave_lanes_avx2::fewest_wave_rows) {
-            blur_rows_by_steps_avx2(area, k.cover, k.left, k.y0, k.rows, k.first, k.end, amount);
             return;
         }
         wave_block<wave_lanes_avx2> part;
@@ -713,8 +728,8 @@ void blur_dab_cells_avx2(const border_blur_area& area, const BrushBitmap& covera
         std::copy(k.first, k.first + k.rows, part.first);
         std::copy(k.end, k.end + k.rows, part.end);
         std::copy(k.cover, k.cover + k.rows, part.cover);
-        blur_wave_block<wave_lanes_avx2>(area, part, amount, scratch);
-    });
+        blur_block_by_eight(area, part, amount, scratch);
+    }, covered_cells{}, most_rows);
 }
 
 void blur_dab_cells_rows_avx2(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,

@@ -76,15 +76,22 @@ struct covered_cells {
 // leaves out the uncovered cells at its ends, so that no step goes to cells
 // the dab leaves alone. Span finds a row's covered cells as covered_cells
 // does.
-template <typename Block, typename Blur, typename Span = covered_cells>
+// Every block holds Block::most_rows rows but the last, or as many as
+// most_rows(rows) gives for a block that starts with rows of the dab left.
+struct fullest_blocks {
+    int operator()(int) const { return 1 << 30; }
+};
+
+template <typename Block, typename Blur, typename Span = covered_cells, typename Most = fullest_blocks>
 void for_each_blur_block(const border_blur_area& area, const BrushBitmap& coverage, int size, int left, int top,
-                         Blur&& blur, Span&& span = {})
+                         Blur&& blur, Span&& span = {}, Most&& most_rows = {})
 {
     const int first_row = std::max(0, -top), end_row = std::min(size, area.height - top);
     const int first_column = std::max(0, -left), end_column = std::min(size, area.width - left);
     if (first_column >= end_column)
         return;
     Block k;
+    int most = Block::most_rows;
     auto flush = [&] {
         if (k.rows == 0)
             return;
@@ -102,6 +109,7 @@ void for_each_blur_block(const border_blur_area& area, const BrushBitmap& covera
             k.left = left;
             k.x0 = left + a;
             k.x_end = left + b;
+            most = std::min(Block::most_rows, most_rows(end_row - i));
         }
         const int l = k.rows++;
         k.cover[l] = cover;
@@ -111,7 +119,7 @@ void for_each_blur_block(const border_blur_area& area, const BrushBitmap& covera
             k.x0 = std::min(k.x0, left + a);
             k.x_end = std::max(k.x_end, left + b);
         }
-        if (k.rows == Block::most_rows)
+        if (k.rows == most)
             flush();
     }
     flush();

@@ -135,6 +135,17 @@ struct wave_staging {
 template <typename L>
 using wave_block = blur_block_rows<L::lanes>;
 
+// The scratch's vectors grow to a block's need and never shrink: the wave
+// writes every element it reads, and a resize back up after a smaller
+// block (a dab's last block of 8 lanes, then the next dab's 16) cleared
+// the whole regrown part.
+template <typename T>
+void hold_at_least(std::vector<T>& v, std::size_t n)
+{
+    if (v.size() < n)
+        v.resize(n);
+}
+
 // The wave over one block of rows: lane l is row y0 + l.
 template <typename L>
 void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::uint32_t amount, wave_staging& s)
@@ -173,7 +184,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     if (k.rows == lanes)
         stage_row(s.below, k.y0 + lanes, k.x0 - (lanes - 1));
     if constexpr (requires { L::mark_steps(s.active.data(), steps, k); }) {
-        s.active.resize(std::size_t(L::marked_steps(steps)));
+        hold_at_least(s.active, std::size_t(L::marked_steps(steps)));
         L::mark_steps(s.active.data(), steps, k);
     } else {
         s.active.assign(std::size_t(steps), 0);
@@ -209,7 +220,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // And a word before the first index and one after the last, which
     // words_alike reads into lanes it then replaces by the rows over
     // and under the block.
-    s.cells.resize(std::size_t(staged) * lanes + 2);
+    hold_at_least(s.cells, std::size_t(staged) * lanes + 2);
     std::uint64_t* const staging = s.cells.data() + 1;
     const int staged_lanes = std::min(k.rows, lanes - 1);
     for (int l = 0; l < lanes; ++l) {
@@ -232,7 +243,7 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         for (int n = u_end - u0; n > 0; --n, to += lanes, ++from)
             std::memcpy(to, from, 8);
     }
-    s.out.resize(std::size_t(steps) * lanes);
+    hold_at_least(s.out, std::size_t(steps) * lanes);
 
     const reg amt = L::set1(int(amount));
     const reg zero = L::zero(), one = L::set1(1);
