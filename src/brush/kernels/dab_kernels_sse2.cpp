@@ -71,10 +71,10 @@ struct planes {
     __m128i a, b, g, r;
 };
 
-inline planes load_planes(const paper_cell* cell)
+// Four registers of two cells each (cells 0-1, 2-3, 4-5, 6-7) as planes,
+// and back.
+inline planes planes_of_pairs(__m128i p01, __m128i p23, __m128i p45, __m128i p67)
 {
-    const __m128i p01 = load_two(cell), p23 = load_two(cell + 2);
-    const __m128i p45 = load_two(cell + 4), p67 = load_two(cell + 6);
     const __m128i low0 = _mm_unpacklo_epi16(p01, p23);   // a0 a2 b0 b2 g0 g2 r0 r2
     const __m128i high0 = _mm_unpackhi_epi16(p01, p23);  // a1 a3 b1 b3 g1 g3 r1 r3
     const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
@@ -87,17 +87,33 @@ inline planes load_planes(const paper_cell* cell)
             _mm_unpackhi_epi64(gr0, gr1)};
 }
 
-// The inverse of load_planes; the cells' other four bytes are not touched.
-inline void store_planes(paper_cell* cell, __m128i a, __m128i b, __m128i g, __m128i r)
+struct cell_pairs {
+    __m128i p01, p23, p45, p67;
+};
+
+inline cell_pairs pairs_of_planes(__m128i a, __m128i b, __m128i g, __m128i r)
 {
     const __m128i ab_low = _mm_unpacklo_epi16(a, b);  // a0 b0 a1 b1 a2 b2 a3 b3
     const __m128i ab_high = _mm_unpackhi_epi16(a, b);
     const __m128i gr_low = _mm_unpacklo_epi16(g, r);
     const __m128i gr_high = _mm_unpackhi_epi16(g, r);
-    store_two(cell, _mm_unpacklo_epi32(ab_low, gr_low));
-    store_two(cell + 2, _mm_unpackhi_epi32(ab_low, gr_low));
-    store_two(cell + 4, _mm_unpacklo_epi32(ab_high, gr_high));
-    store_two(cell + 6, _mm_unpackhi_epi32(ab_high, gr_high));
+    return {_mm_unpacklo_epi32(ab_low, gr_low), _mm_unpackhi_epi32(ab_low, gr_low),
+            _mm_unpacklo_epi32(ab_high, gr_high), _mm_unpackhi_epi32(ab_high, gr_high)};
+}
+
+inline planes load_planes(const paper_cell* cell)
+{
+    return planes_of_pairs(load_two(cell), load_two(cell + 2), load_two(cell + 4), load_two(cell + 6));
+}
+
+// The inverse of load_planes; the cells' other four bytes are not touched.
+inline void store_planes(paper_cell* cell, __m128i a, __m128i b, __m128i g, __m128i r)
+{
+    const cell_pairs p = pairs_of_planes(a, b, g, r);
+    store_two(cell, p.p01);
+    store_two(cell + 2, p.p23);
+    store_two(cell + 4, p.p45);
+    store_two(cell + 6, p.p67);
 }
 
 // The same for eight cells from anywhere, cell j at at[j].
@@ -115,30 +131,16 @@ inline void store_two(paper_cell* const* at, __m128i v)
 
 inline planes load_planes(paper_cell* const* at)
 {
-    const __m128i p01 = load_two(at), p23 = load_two(at + 2);
-    const __m128i p45 = load_two(at + 4), p67 = load_two(at + 6);
-    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);
-    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);
-    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
-    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
-    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);
-    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);
-    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
-    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
-    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
-            _mm_unpackhi_epi64(gr0, gr1)};
+    return planes_of_pairs(load_two(at), load_two(at + 2), load_two(at + 4), load_two(at + 6));
 }
 
 inline void store_planes(paper_cell* const* at, __m128i a, __m128i b, __m128i g, __m128i r)
 {
-    const __m128i ab_low = _mm_unpacklo_epi16(a, b);
-    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
-    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
-    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
-    store_two(at, _mm_unpacklo_epi32(ab_low, gr_low));
-    store_two(at + 2, _mm_unpackhi_epi32(ab_low, gr_low));
-    store_two(at + 4, _mm_unpacklo_epi32(ab_high, gr_high));
-    store_two(at + 6, _mm_unpackhi_epi32(ab_high, gr_high));
+    const cell_pairs p = pairs_of_planes(a, b, g, r);
+    store_two(at, p.p01);
+    store_two(at + 2, p.p23);
+    store_two(at + 4, p.p45);
+    store_two(at + 6, p.p67);
 }
 
 // The same for the first count (below eight) cells of a row: cells past
@@ -162,30 +164,17 @@ inline void store_pair(paper_cell* cell, int first, int count, __m128i v)
 
 inline planes load_planes(const paper_cell* cell, int count)
 {
-    const __m128i p01 = load_pair(cell, 0, count), p23 = load_pair(cell, 2, count);
-    const __m128i p45 = load_pair(cell, 4, count), p67 = load_pair(cell, 6, count);
-    const __m128i low0 = _mm_unpacklo_epi16(p01, p23);
-    const __m128i high0 = _mm_unpackhi_epi16(p01, p23);
-    const __m128i low1 = _mm_unpacklo_epi16(p45, p67);
-    const __m128i high1 = _mm_unpackhi_epi16(p45, p67);
-    const __m128i ab0 = _mm_unpacklo_epi16(low0, high0);
-    const __m128i gr0 = _mm_unpackhi_epi16(low0, high0);
-    const __m128i ab1 = _mm_unpacklo_epi16(low1, high1);
-    const __m128i gr1 = _mm_unpackhi_epi16(low1, high1);
-    return {_mm_unpacklo_epi64(ab0, ab1), _mm_unpackhi_epi64(ab0, ab1), _mm_unpacklo_epi64(gr0, gr1),
-            _mm_unpackhi_epi64(gr0, gr1)};
+    return planes_of_pairs(load_pair(cell, 0, count), load_pair(cell, 2, count), load_pair(cell, 4, count),
+                           load_pair(cell, 6, count));
 }
 
 inline void store_planes(paper_cell* cell, int count, __m128i a, __m128i b, __m128i g, __m128i r)
 {
-    const __m128i ab_low = _mm_unpacklo_epi16(a, b);
-    const __m128i ab_high = _mm_unpackhi_epi16(a, b);
-    const __m128i gr_low = _mm_unpacklo_epi16(g, r);
-    const __m128i gr_high = _mm_unpackhi_epi16(g, r);
-    store_pair(cell, 0, count, _mm_unpacklo_epi32(ab_low, gr_low));
-    store_pair(cell, 2, count, _mm_unpackhi_epi32(ab_low, gr_low));
-    store_pair(cell, 4, count, _mm_unpacklo_epi32(ab_high, gr_high));
-    store_pair(cell, 6, count, _mm_unpackhi_epi32(ab_high, gr_high));
+    const cell_pairs p = pairs_of_planes(a, b, g, r);
+    store_pair(cell, 0, count, p.p01);
+    store_pair(cell, 2, count, p.p23);
+    store_pair(cell, 4, count, p.p45);
+    store_pair(cell, 6, count, p.p67);
 }
 
 // The coverage of the first count (below eight) cells of a row, the other
