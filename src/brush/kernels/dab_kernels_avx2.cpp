@@ -303,6 +303,18 @@ inline short_row_masks short_row_masks_of(int count)
     return m;
 }
 
+// The first count (below eight) cells of a row into an aligned group of
+// eight, the other cells 0, by masked loads that read nothing past the row.
+[[gnu::always_inline]] inline void stage_short_row(const paper_cell* row_cells, const short_row_masks& masks,
+                                                   paper_cell* group)
+{
+    const auto* row = reinterpret_cast<const int*>(row_cells);
+    auto* words = reinterpret_cast<int*>(group);
+#pragma GCC unroll 3
+    for (int v = 0; v < 3; ++v)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(words + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+}
+
 // The coverage of a row of one to seven cells, the lanes past it 0: its
 // whole pairs by a masked move, an odd last value put in its lane. Copied
 // out value by value, the group's coverage was read back as one vector
@@ -338,11 +350,7 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
         return;
     alignas(32) paper_cell cells[8];
     const short_row_masks masks = short_row_masks_of(count);
-    auto* row = reinterpret_cast<int*>(span.cells);
-    auto* group = reinterpret_cast<int*>(cells);
-#pragma GCC unroll 3
-    for (int v = 0; v < 3; ++v)
-        _mm256_store_si256(reinterpret_cast<__m256i*>(group + 8 * v), _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+    stage_short_row(span.cells, masks, cells);
     const __m128i coverage = short_row_coverage(span.coverage, count);
     const colours8 colour = span.color ? load_colours8(span.color, 0) : colours8{};
     const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
@@ -996,12 +1004,7 @@ template <class Group>
         alignas(32) paper_cell cells[8];
         alignas(32) std::uint16_t entries[32];
         const short_row_masks masks = short_row_masks_of(count);
-        auto* row = reinterpret_cast<int*>(cell);
-        auto* cell_words = reinterpret_cast<int*>(cells);
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cell_words + 8 * v),
-                               _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+        stage_short_row(cell, masks, cells);
         // Two words an entry.
         const __m256i entry_words = _mm256_set1_epi32(2 * count);
 #pragma GCC unroll 2
@@ -1233,12 +1236,7 @@ void separable_eight(dab_span_context& span)
         alignas(32) paper_cell cells[8];
         alignas(32) std::uint16_t entries[32];
         const short_row_masks masks = short_row_masks_of(count);
-        auto* row = reinterpret_cast<int*>(cell);
-        auto* cell_words = reinterpret_cast<int*>(cells);
-#pragma GCC unroll 3
-        for (int v = 0; v < 3; ++v)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cell_words + 8 * v),
-                               _mm256_maskload_epi32(row + 8 * v, masks.words[v]));
+        stage_short_row(cell, masks, cells);
         const std::uint16_t* colour = s;
         if (step == 4) {
             // Two words an entry.
