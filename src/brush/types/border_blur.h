@@ -78,6 +78,9 @@ void blur_dab_cells_rows_sse2(const border_blur_area& area, const BrushBitmap& c
 // it against the division over the whole range).
 void blur_quotients_sse2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count);
+// The same as the AVX2 wave's sixteen rows in 16-bit lanes divide.
+void blur_quotients_avx2_16(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                            int count);
 void blur_quotients_avx512(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
                            int count);
 // The same as blur_rows_by_steps_avx2 divides, by a table of inverses.

@@ -216,19 +216,31 @@ struct wave_lanes_avx2 {
     }
     static int word_of_lane(int l) { return word_of_lane_table[l]; }
 
-    // The quotient (border_blur_wave.h): the reciprocal to 12 bits and one
-    // Newton step, without fused multiply-adds (this target has none).
-    static inverse inverse_of(reg d)
+    // The quotient (border_blur_wave.h), without fused multiply-adds (this
+    // target has none): the reciprocal to 12 bits and one Newton step,
+    // enlarged by 2^-19 in the same step (x (2 + 2^-19 - d x) in place of
+    // x (2 - d x)), so that the truncated product needs no half added.
+    // The Newton step's relative error of at most 5 * 2^-24 and the two
+    // roundings of the product leave it between s / d (1 + 2^-19 - 7 * 2^-24)
+    // and s / d (1 + 2^-19 + 7 * 2^-24): never below s / d, and for a
+    // quotient q below 2^16 less than 65536 * 39 * 2^-24 < 0.16 above it, so
+    // that as s / d lies in [q, q + 1 - 1/d] its integer part q' is q or
+    // q + 1, as with the half added; the remainder's sign takes the one off.
+    static __m256 inverse_up_of(__m256 divisor)
     {
-        const __m256 divisor = _mm256_cvtepi32_ps(d);
         const __m256 x = _mm256_rcp_ps(divisor);
-        const __m256 e = _mm256_sub_ps(_mm256_set1_ps(1.0f), _mm256_mul_ps(divisor, x));
-        return {d, _mm256_add_ps(x, _mm256_mul_ps(x, e))};
+        const __m256 e = _mm256_sub_ps(_mm256_set1_ps(1.0f + 0x1p-19f), _mm256_mul_ps(divisor, x));
+        return _mm256_add_ps(x, _mm256_mul_ps(x, e));
+    }
+    static inverse inverse_of(reg d) { return {d, inverse_up_of(_mm256_cvtepi32_ps(d))}; }
+    // q or q + 1 (above).
+    static reg estimate(reg s, __m256 inverse_up)
+    {
+        return _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse_up));
     }
     static reg quotient(reg s, const inverse& inverse)
     {
-        const reg q = _mm256_cvttps_epi32(
-            _mm256_add_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(s), inverse.x), _mm256_set1_ps(0.5f)));
+        const reg q = estimate(s, inverse.x);
         // The remainder s - q d lies within (-2^11, 2^11), so its low 16
         // bits hold it whole: a 16-bit product gives them, quicker than a
         // 32-bit one, and their sign bit takes the one off.
@@ -414,12 +426,16 @@ struct wave_lanes_avx2_16 {
                                 _mm256_madd_epi16(interleave<High>(amt_down, back), interleave<High>(fd, flip)));
     }
 
-    // floor(sum / total) of each colour channel: the sums of 16-bit pairs
-    // (weights and values less 32768) by multiply-adds, 32768 times the
-    // total back by a pair of its own, and the wave's quotient on each half.
-    static void weighted_quotients(reg own, reg wr, reg wd, reg wu, reg wl, reg total, const cells& c,
-                                   const cells& u, const cells& l, const cells& r, const cells& d, reg& nb,
-                                   reg& ng, reg& nr)
+    // floor(sum / total) of each colour channel where blurred, else the
+    // cell's own: the sums of 16-bit pairs (weights and values less 32768)
+    // by multiply-adds, 32768 times the total back by a pair of its own, and
+    // the quotient of both halves. A channel at a time, its upper and lower
+    // neighbours shifted in only as it needs them: reckoned for all three
+    // at once, with the weights' pairs and the inverses they held more
+    // registers than there are.
+    static void weighted_quotients(reg own, reg wr, reg wd, reg wu, reg wl, reg total, mask blurred,
+                                   const cells& c, const cells& l, const cells& r, const std::int32_t* above,
+                                   const std::int32_t* below, reg& nb, reg& ng, reg& nr)
     {
         const __m256i flip = _mm256_set1_epi16(short(0x8000));
         const __m256i back = _mm256_sub_epi16(zero(), total);
@@ -427,12 +443,11 @@ struct wave_lanes_avx2_16 {
         const __m256i p0[2] = {_mm256_unpacklo_epi16(own, wr), _mm256_unpackhi_epi16(own, wr)};
         const __m256i p1[2] = {_mm256_unpacklo_epi16(wd, wu), _mm256_unpackhi_epi16(wd, wu)};
         const __m256i p2[2] = {_mm256_unpacklo_epi16(wl, back), _mm256_unpackhi_epi16(wl, back)};
-        const wave_lanes_avx2::inverse inverse[2] = {
-            wave_lanes_avx2::inverse_of(_mm256_unpacklo_epi16(divisor, zero())),
-            wave_lanes_avx2::inverse_of(_mm256_unpackhi_epi16(divisor, zero()))};
-        auto channel = [&](__m256i cv, __m256i uv, __m256i lv, __m256i rv, __m256i dv) {
+        const halves_inverse inverse = inverse_of_halves(divisor);
+        auto channel = [&](__m256i cv, __m256i lv, __m256i rv, std::int32_t up_edge, std::int32_t down_edge) {
+            const __m256i fu = _mm256_xor_si256(shifted_up_edge(lv, up_edge), flip);
+            const __m256i fd = _mm256_xor_si256(shifted_down_edge(rv, down_edge), flip);
             const __m256i fc = _mm256_xor_si256(cv, flip), fr = _mm256_xor_si256(rv, flip);
-            const __m256i fd = _mm256_xor_si256(dv, flip), fu = _mm256_xor_si256(uv, flip);
             const __m256i fl = _mm256_xor_si256(lv, flip);
             const __m256i low = _mm256_add_epi32(
                 _mm256_add_epi32(_mm256_madd_epi16(p0[0], _mm256_unpacklo_epi16(fc, fr)),
@@ -442,12 +457,38 @@ struct wave_lanes_avx2_16 {
                 _mm256_add_epi32(_mm256_madd_epi16(p0[1], _mm256_unpackhi_epi16(fc, fr)),
                                  _mm256_madd_epi16(p1[1], _mm256_unpackhi_epi16(fd, fu))),
                 _mm256_madd_epi16(p2[1], _mm256_unpackhi_epi16(fl, flip)));
-            return _mm256_packus_epi32(wave_lanes_avx2::quotient(low, inverse[0]),
-                                       wave_lanes_avx2::quotient(high, inverse[1]));
+            return select(blurred, quotient_of_halves(low, high, inverse, divisor), cv);
         };
-        nb = channel(c.b, u.b, l.b, r.b, d.b);
-        ng = channel(c.g, u.g, l.g, r.g, d.g);
-        nr = channel(c.r, u.r, l.r, r.r, d.r);
+        nb = channel(c.b, l.b, r.b, above[1], below[1]);
+        ng = channel(c.g, l.g, r.g, above[2], below[2]);
+        nr = channel(c.r, l.r, r.r, above[3], below[3]);
+    }
+
+    // The quotient of sixteen sums (border_blur_wave.h) held as the
+    // interleaves of 16-bit lanes leave them: the 32-bit lanes of cells 0-3
+    // and 8-11 in low, of 4-7 and 12-15 in high; and the divisors as 16-bit
+    // lanes in their natural order. The estimates q' (q or q + 1) are packed
+    // to 16 bits, saturated, and the remainders reckoned there: a q' of
+    // 65536 saturates to q itself, whose remainder is not negative, and
+    // every other remainder lies in [-d, d), within 16 bits (d < 2^11), and
+    // is negative exactly where q' is q + 1. Against taking the remainders
+    // in each half, five instructions a channel fewer.
+    struct halves_inverse {
+        __m256 low, high;
+    };
+    static halves_inverse inverse_of_halves(__m256i divisor)
+    {
+        return {wave_lanes_avx2::inverse_up_of(_mm256_cvtepi32_ps(_mm256_unpacklo_epi16(divisor, zero()))),
+                wave_lanes_avx2::inverse_up_of(_mm256_cvtepi32_ps(_mm256_unpackhi_epi16(divisor, zero())))};
+    }
+    static __m256i quotient_of_halves(__m256i low, __m256i high, const halves_inverse& inverse, __m256i divisor)
+    {
+        const __m256i q = _mm256_packus_epi32(wave_lanes_avx2::estimate(low, inverse.low),
+                                              wave_lanes_avx2::estimate(high, inverse.high));
+        const __m256i word = _mm256_set1_epi32(0xFFFF);
+        const __m256i s = _mm256_packus_epi32(_mm256_and_si256(low, word), _mm256_and_si256(high, word));
+        const __m256i remainder = _mm256_sub_epi16(s, _mm256_mullo_epi16(q, divisor));
+        return _mm256_add_epi16(q, _mm256_srai_epi16(remainder, 15));
     }
 };
 
@@ -763,6 +804,27 @@ void blur_quotients_rows_avx2(const std::int32_t* sums, const std::int32_t* divi
 void blur_quotients_avx2(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients, int count)
 {
     wave_quotients<wave_lanes_avx2>(sums, divisors, quotients, count);
+}
+
+void blur_quotients_avx2_16(const std::int32_t* sums, const std::int32_t* divisors, std::int32_t* quotients,
+                            int count)
+{
+    using L = wave_lanes_avx2_16;
+    for (int n = 0; n < count; n += L::lanes) {
+        const int held = std::min(L::lanes, count - n);
+        std::int32_t s[L::lanes] = {};
+        std::uint16_t d[L::lanes], q[L::lanes];
+        std::fill(d, d + L::lanes, std::uint16_t(1));
+        std::copy(sums + n, sums + n + held, s);
+        std::copy(divisors + n, divisors + n + held, d);
+        // Cells 0-3 and 8-11 in the low register, 4-7 and 12-15 in the high.
+        const __m256i low = _mm256_setr_epi32(s[0], s[1], s[2], s[3], s[8], s[9], s[10], s[11]);
+        const __m256i high = _mm256_setr_epi32(s[4], s[5], s[6], s[7], s[12], s[13], s[14], s[15]);
+        const __m256i divisor = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(q),
+                            L::quotient_of_halves(low, high, L::inverse_of_halves(divisor), divisor));
+        std::copy(q, q + held, quotients + n);
+    }
 }
 
 }  // namespace paint

@@ -69,15 +69,20 @@
 //                          32-bit products (else 16-bit pairs by madd16)
 //   moved_alpha(share, amount_up, amount_left, amount_right, amount_down,
 //               a, u, l, r, d), weighted_quotients(own, wr, wd, wu, wl,
-//               total, c, u, l, r, d, nb, ng, nr) (optional)
+//               total, blurred, c, l, r, above, below, nb, ng, nr)
+//               (optional)
 //                          lanes of 16 bits, whose alpha and weighted sums
 //                          need 32: the moved alpha,
 //                          min((share a + amount_up u + amount_left l +
 //                          amount_right r + amount_down d) >> 10, 65535)
 //                          (an amount 0 where its neighbour does not
-//                          count), and each colour's weighted average; set1
-//                          then saturates, and the wave reckons the lanes'
-//                          rows and columns from the block's first
+//                          count), and each colour's weighted average
+//                          where blurred, else the cell's own, its upper
+//                          and lower neighbours shifted from l and r with
+//                          the rows over and under the block (four
+//                          channels at above and below); set1 then
+//                          saturates, and the wave reckons the lanes' rows
+//                          and columns from the block's first
 //   inverse_of(d), quotient(s, inverse)
 //                          floor(s / d) for 1 <= d <= 1275 and
 //                          0 <= s < 65536 d (a weighted average of 16-bit
@@ -419,7 +424,9 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             } else {
                 reg nb, ng, nr;
                 if constexpr (requires { &L::weighted_quotients; }) {
-                    L::weighted_quotients(own, wr, wd, wu, wl, total, c, up, l, r, down, nb, ng, nr);
+                    // (Each colour's upper and lower neighbours reckoned
+                    // there, where the colour needs them.)
+                    L::weighted_quotients(own, wr, wd, wu, wl, total, blurred, c, l, r, a, b, nb, ng, nr);
                 } else if constexpr (L::products32) {
                     // Each channel's sum by five 32-bit products, fewer
                     // instructions than the 16-bit pairs below where a 32-bit
@@ -463,8 +470,11 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
                     ng = L::quotient(weighted(c.g, up.g, l.g, r.g, down.g), inverse);
                     nr = L::quotient(weighted(c.r, up.r, l.r, r.r, down.r), inverse);
                 }
-                result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b), L::select(blurred, ng, c.g),
-                               L::select(blurred, nr, c.r)};
+                if constexpr (requires { &L::weighted_quotients; })
+                    result = cells{L::select(blurred, na, c.a), nb, ng, nr};
+                else
+                    result = cells{L::select(blurred, na, c.a), L::select(blurred, nb, c.b),
+                                   L::select(blurred, ng, c.g), L::select(blurred, nr, c.r)};
             }
             L::pack(out + std::size_t(t) * lanes, result);
             left = result;

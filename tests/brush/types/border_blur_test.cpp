@@ -438,6 +438,7 @@ TEST(BorderBlur, TheWavesQuotientIsTheDivisionForEverySumAndTotal)
     };
     const quotient_path paths[] = {{"SSE2 wave", blur_quotients_sse2, true},
                                    {"AVX2 wave", blur_quotients_avx2, avx2_available()},
+                                   {"AVX2 wave, 16-bit lanes", blur_quotients_avx2_16, avx2_available()},
                                    {"AVX2 rows", blur_quotients_rows_avx2, avx2_available()},
                                    {"AVX-512 wave", blur_quotients_avx512, avx512_available()}};
     constexpr int largest_total = 5 * 255, quotients = 65536;
