@@ -315,6 +315,18 @@ struct wave_lanes_avx2_16 {
         return _mm256_cmpeq_epi16(differ, zero());
     }
     static bool covers(mask m, std::uint32_t bits) { return _mm256_testc_si256(m, lane_bits(bits)) != 0; }
+    // alike with the upper and lower neighbours shifted from l and r with
+    // the edges, by other instructions than weighted_quotients's shifts: the
+    // same ones would be shared, and the step would reckon them ahead of the
+    // test and hold them all through the step.
+    static mask alike_apart(reg centre, reg l, reg r, std::int32_t up_edge, std::int32_t down_edge)
+    {
+        const __m256i up =
+            _mm256_alignr_epi8(l, _mm256_permute2x128_si256(_mm256_set1_epi16(short(up_edge)), l, 0x20), 14);
+        const __m256i down =
+            _mm256_alignr_epi8(_mm256_permute2x128_si256(_mm256_set1_epi16(short(down_edge)), r, 0x03), r, 2);
+        return alike(centre, l, r, up, down);
+    }
 
     // Lane l - 1's value in lane l (lane 0 the edge), and lane l + 1's
     // (lane 15 the edge): the halves' ends cross by a swap of halves.

@@ -135,6 +135,7 @@ struct wave_staging {
     std::vector<std::uint32_t> active;       // per step, a bit per lane blurring a covered cell
     std::vector<std::uint64_t> cells;        // the lanes' cell words, skewed (see blur_wave_block)
     std::vector<std::uint64_t> out;          // the blurred cells by step, where they wait for the block's end
+    std::vector<int> kept;                   // runs of steps that left every cell as it was: [first, end) pairs
 };
 
 template <typename L>
@@ -308,13 +309,29 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     }
     int next_test = first_step, test_wait = 0;
     int t = first_step;
+    // The runs of passed-over steps long enough that the write-back below
+    // leaves their cells alone: as they are on the paper already, and over
+    // a stroke's inside or the paper around it they are half the steps
+    // (bench/border_blur_bench.cpp's erased paper: about 280 of the 640
+    // steps of a dab of 91 cells). Shorter runs are written back with the
+    // rest, at less cost than a run more for every row to go round.
+    constexpr int fewest_kept_steps = 8;
+    s.kept.clear();
     while (true) {
         if constexpr (tests_words) {
+            const int run = t;
             while (t < end_step && (active[t] & ~L::words_alike(words + std::size_t(t) * lanes,
                                                                 above + std::size_t(t) * 4,
-                                                                below + std::size_t(t) * 4)) == 0) {
-                L::copy_words(out + std::size_t(t) * lanes, words + std::size_t(t + 1) * lanes);
+                                                                below + std::size_t(t) * 4)) == 0)
                 ++t;
+            // A kept run's cells need no results; a shorter run's go to
+            // them as they are staged.
+            if (t - run >= fewest_kept_steps) {
+                s.kept.push_back(run);
+                s.kept.push_back(t);
+            } else {
+                for (int u = run; u < t; ++u)
+                    L::copy_words(out + std::size_t(u) * lanes, words + std::size_t(u + 1) * lanes);
             }
             if (t == end_step)
                 break;
@@ -327,10 +344,22 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             const std::int32_t* b = below + std::size_t(t) * 4;
             const cells& l = left;
             const cells& c = centre;
-            const cells up{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]), L::shifted_up_edge(l.g, a[2]),
-                           L::shifted_up_edge(l.r, a[3])};
-            const cells down{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
+            // The upper and lower neighbours. A lane type that reckons each
+            // colour's where it weighs them (weighted_quotients) has only
+            // alpha's here, and the test below shifts its own: reckoned at
+            // the step's start, the eight stayed in registers through the
+            // step and sent others to memory.
+            constexpr bool colours_late = requires { &L::weighted_quotients; };
+            cells up, down;
+            if constexpr (colours_late) {
+                up.a = L::shifted_up_edge(l.a, a[0]);
+                down.a = L::shifted_down_edge(r.a, b[0]);
+            } else {
+                up = cells{L::shifted_up_edge(l.a, a[0]), L::shifted_up_edge(l.b, a[1]),
+                           L::shifted_up_edge(l.g, a[2]), L::shifted_up_edge(l.r, a[3])};
+                down = cells{L::shifted_down_edge(r.a, b[0]), L::shifted_down_edge(r.b, b[1]),
                              L::shifted_down_edge(r.g, b[2]), L::shifted_down_edge(r.r, b[3])};
+            }
             // A step whose covered cells each read the same four channels from
             // all four neighbours as their own leaves them as they are (the
             // weighted average of one colour is that colour, and alpha moves
@@ -350,9 +379,15 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             if constexpr (requires { L::alike(c.a, l.a, r.a, up.a, down.a); }) {
                 if (t >= next_test) {
                     const std::uint32_t bits = active[t];
-                    if (L::covers(L::alike(c.b, l.b, r.b, up.b, down.b), bits) &&
-                        L::covers(L::alike(c.g, l.g, r.g, up.g, down.g), bits) &&
-                        L::covers(L::alike(c.r, l.r, r.r, up.r, down.r), bits)) {
+                    auto channel_alike = [&](const reg& cv, const reg& lv, const reg& rv, const reg& uv, const reg& dv,
+                                             int channel) {
+                        if constexpr (colours_late)
+                            return L::covers(L::alike_apart(cv, lv, rv, a[channel], b[channel]), bits);
+                        else
+                            return L::covers(L::alike(cv, lv, rv, uv, dv), bits);
+                    };
+                    if (channel_alike(c.b, l.b, r.b, up.b, down.b, 1) && channel_alike(c.g, l.g, r.g, up.g, down.g, 2) &&
+                        channel_alike(c.r, l.r, r.r, up.r, down.r, 3)) {
                         test_wait = 0;
                         next_test = t + 1;
                         if (L::covers(L::alike(c.a, l.a, r.a, up.a, down.a), bits)) {
@@ -489,13 +524,35 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // By pointers and with the span's ends in locals: a store to the
     // paper may alias the block's ends as far as the compiler knows, and
     // indexed, each cell reloaded them and reckoned its addresses anew.
+    // The kept runs' cells are left out: step u takes row l's column
+    // x0 + u - l.
+    const int* const kept = s.kept.data();
+    const int kept_ends = int(s.kept.size());
     for (int l = 0; l < k.rows; ++l) {
-        const int c0 = k.first[l], c_end = k.end[l];
-        paper_cell* to = area.paper.rows[k.y0 + l] + c0;
-        const std::uint64_t* from = out + std::size_t(c0 - k.x0 + l) * lanes + std::size_t(L::word_of_lane(l));
+        paper_cell* const row = area.paper.rows[k.y0 + l];
+        const std::uint64_t* const lane_out = out + std::size_t(L::word_of_lane(l));
+        const int shift = k.x0 - l;  // the column of step u is u + shift
+        auto write_back = [&](int c0, int c_end) {
+            paper_cell* to = row + c0;
+            const std::uint64_t* from = lane_out + std::size_t(c0 - shift) * lanes;
 #pragma GCC unroll 4
-        for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
-            std::memcpy(to, from, 8);
+            for (int n = c_end - c0; n > 0; --n, from += lanes, ++to)
+                std::memcpy(to, from, 8);
+        };
+        int c0 = k.first[l];
+        const int c_end = k.end[l];
+        for (int n = 0; n < kept_ends && c0 < c_end; n += 2) {
+            const int kept_first = kept[n] + shift, kept_end = kept[n + 1] + shift;
+            if (kept_end <= c0)
+                continue;
+            if (kept_first >= c_end)
+                break;
+            if (kept_first > c0)
+                write_back(c0, kept_first);
+            c0 = kept_end;
+        }
+        if (c0 < c_end)
+            write_back(c0, c_end);
     }
 }
 
