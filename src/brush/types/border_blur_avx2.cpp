@@ -484,7 +484,10 @@ struct wave_lanes_avx2_16 {
     // 65536 saturates to q itself, whose remainder is not negative, and
     // every other remainder lies in [-d, d), within 16 bits (d < 2^11), and
     // is negative exactly where q' is q + 1. Against taking the remainders
-    // in each half, five instructions a channel fewer.
+    // in each half, five instructions a channel fewer (with the half no
+    // longer added, callgrind, bench/border_blur_bench.cpp: a dab of 114
+    // random cells 372 000 instructions against 377 000, 48 cells 81 500
+    // against 82 500).
     struct halves_inverse {
         __m256 low, high;
     };

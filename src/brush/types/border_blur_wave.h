@@ -114,7 +114,10 @@
 // and AVX-512 lanes take it so; a 32-bit product waits twice as long). The
 // estimate grows with s, so a test
 // that finds q or q + 1 at both ends of every quotient's range of sums, for
-// every d, covers every sum between them (border_blur_test.cpp).
+// every d, covers every sum between them (border_blur_test.cpp). (The AVX2
+// lanes, which have no fused multiply-add to add the half in, enlarge x
+// instead and take the remainders packed to 16 bits: wave_lanes_avx2 and
+// wave_lanes_avx2_16 in border_blur_avx2.cpp.)
 #pragma once
 
 #include <algorithm>
@@ -310,11 +313,13 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     int next_test = first_step, test_wait = 0;
     int t = first_step;
     // The runs of passed-over steps long enough that the write-back below
-    // leaves their cells alone: as they are on the paper already, and over
-    // a stroke's inside or the paper around it they are half the steps
-    // (bench/border_blur_bench.cpp's erased paper: about 280 of the 640
-    // steps of a dab of 91 cells). Shorter runs are written back with the
-    // rest, at less cost than a run more for every row to go round.
+    // leaves their cells alone, as they are on the paper already: over a
+    // stroke's inside or the paper around it many steps are (callgrind,
+    // AVX2, bench/border_blur_bench.cpp: the erased paper's squares of 91
+    // cells 224 000 instructions a dab against 232 000 with every span
+    // written back, 114 cells along an inked line 292 000 against 299 000,
+    // random cells unchanged). Shorter runs are written back with the rest,
+    // at less cost than a run more for every row to go round.
     constexpr int fewest_kept_steps = 8;
     s.kept.clear();
     while (true) {
