@@ -320,8 +320,12 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // written back, 114 cells along an inked line 292 000 against 299 000,
     // random cells unchanged). Shorter runs are written back with the rest,
     // at less cost than a run more for every row to go round.
+    // (Into room made beforehand: a call to grow the vector inside the
+    // loop sent the step's constants through memory on the AVX-512 path.)
     constexpr int fewest_kept_steps = 8;
-    s.kept.clear();
+    hold_at_least(s.kept, std::size_t(2 * (steps / fewest_kept_steps + 1)));
+    int* const kept = s.kept.data();
+    int kept_ends = 0;
     while (true) {
         if constexpr (tests_words) {
             const int run = t;
@@ -332,8 +336,8 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
             // A kept run's cells need no results; a shorter run's go to
             // them as they are staged.
             if (t - run >= fewest_kept_steps) {
-                s.kept.push_back(run);
-                s.kept.push_back(t);
+                kept[kept_ends++] = run;
+                kept[kept_ends++] = t;
             } else {
                 for (int u = run; u < t; ++u)
                     L::copy_words(out + std::size_t(u) * lanes, words + std::size_t(u + 1) * lanes);
@@ -531,8 +535,6 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
     // indexed, each cell reloaded them and reckoned its addresses anew.
     // The kept runs' cells are left out: step u takes row l's column
     // x0 + u - l.
-    const int* const kept = s.kept.data();
-    const int kept_ends = int(s.kept.size());
     for (int l = 0; l < k.rows; ++l) {
         paper_cell* const row = area.paper.rows[k.y0 + l];
         const std::uint64_t* const lane_out = out + std::size_t(L::word_of_lane(l));
