@@ -197,8 +197,11 @@ void blur_wave_block(const border_blur_area& area, const wave_block<L>& k, std::
         L::mark_steps(s.active.data(), steps, k);
     } else {
         s.active.assign(std::size_t(steps), 0);
+        // The bits by a plain pointer: through the scratch, which is the
+        // thread's, each row looked the thread's copy up again by a call.
+        std::uint32_t* const marked = s.active.data();
         for (int l = 0; l < k.rows; ++l) {
-            std::uint32_t* bits = s.active.data() + (k.first[l] - k.x0 + l);
+            std::uint32_t* bits = marked + (k.first[l] - k.x0 + l);
             const std::uint16_t* cover = k.cover[l] + (k.first[l] - k.left);
             const std::uint32_t bit = 1u << l;
             const int count = k.end[l] - k.first[l];
