@@ -7,6 +7,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "brush/brush.h"
 #include "brush/color_mgr.h"
 #include "brush/engine/area_fill.h"
@@ -135,10 +139,27 @@ constexpr int repeat_band_minimum = 8;
 
 // Whether n bytes at a and b are the same: the blocks of a mask row compared
 // are at most 64 bytes, for which a library call costs more than the look.
+// From 16 bytes on, sixteen at a time (the last sixteen may overlap the ones
+// before): a block of 64 in some twenty instructions, where eight bytes at a
+// time took some fifty. Over a grating, or along an ellipse's edge, every
+// block of a row is compared with the row above: the comparing of rows took
+// a sixth fewer instructions in both.
 bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n)
 {
     if (n > 64)
         return std::memcmp(a, b, n) == 0;
+#if defined(__SSE2__)
+    if (n >= 16) {
+        auto equal16 = [&](std::size_t i) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i)),
+                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i)));
+        };
+        __m128i equal = equal16(n - 16);
+        for (std::size_t i = 0; i + 16 < n; i += 16)
+            equal = _mm_and_si128(equal, equal16(i));
+        return _mm_movemask_epi8(equal) == 0xFFFF;
+    }
+#endif
     std::uint64_t differ = 0;
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
@@ -272,7 +293,17 @@ void BrushEngine::fill_mask_with_kernel(const c_bitmap_shift<unsigned char>& mas
     auto compare_blocks = [&](int y, int above, unsigned char* flags) {
         const unsigned char bit = static_cast<unsigned char>(above);
         if (same_rows(y, y - above, left, fill_width)) {
-            for (int b = 0; b < block_count; ++b)
+            // Eight blocks a step: inside a shape nearly every row comes
+            // here.
+            const std::uint64_t bits = 0x0101010101010101u * bit;
+            int b = 0;
+            for (; b + 8 <= block_count; b += 8) {
+                std::uint64_t eight;
+                std::memcpy(&eight, flags + b, 8);
+                eight |= bits;
+                std::memcpy(flags + b, &eight, 8);
+            }
+            for (; b < block_count; ++b)
                 flags[b] |= bit;
             return;
         }

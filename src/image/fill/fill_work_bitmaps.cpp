@@ -36,14 +36,20 @@ std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int 
 {
     std::unique_ptr<c_bitmap<unsigned char>> bitmap;
     box dirty;
+    std::size_t held = 0;
     {
         std::lock_guard<std::mutex> hold(lock_);
+        waiting* best = nullptr;
         for (auto& w : waiting_)
-            if (w.bitmap && int(w.bitmap->width) == width && w.bitmap->height == height) {
-                bitmap = std::move(w.bitmap);
-                dirty = w.dirty;
-                break;
-            }
+            if (w.bitmap && int(w.bitmap->width) == width && w.bitmap->height == height &&
+                (!best || w.held > best->held))
+                best = &w;
+        if (best) {
+            bitmap = std::move(best->bitmap);
+            dirty = best->dirty;
+            held = best->held;
+            *best = {};
+        }
     }
     if (bitmap) {
         // What the last holder wrote, less the taker's rectangle: the rows
@@ -69,9 +75,16 @@ std::unique_ptr<c_bitmap<unsigned char>> fill_work_bitmaps::take(int width, int 
     // A kept bitmap may hold memory only where its last holder wrote (a
     // fill's visited marks, a small fill's mask): pages held already cost
     // the system a look.
-    if (provide && bytes >= huge_fill_bitmap_bytes)
+    if (provide && bytes >= huge_fill_bitmap_bytes) {
         provide_memory_on_workers(
             {{reinterpret_cast<unsigned char*>(bitmap->data), std::size_t(bitmap->stride) * std::size_t(height)}});
+        held = bytes;
+    }
+    std::lock_guard<std::mutex> hold(lock_);
+    // A bitmap never given back leaves its entry: the oldest go first.
+    if (lent_.size() >= most_lent)
+        lent_.erase(lent_.begin());
+    lent_.push_back({bitmap.get(), held});
     return bitmap;
 }
 
@@ -87,17 +100,26 @@ void fill_work_bitmaps::give_back(std::unique_ptr<c_bitmap<unsigned char>> bitma
     right = std::min(int(bitmap->width), (std::max(0, right) + 63) / 64 * 64);
     bottom = std::min(bitmap->height, (std::max(0, bottom) + 63) / 64 * 64);
     box dirty;
-    if (left < right && top < bottom)
+    std::size_t held = 0;
+    if (left < right && top < bottom) {
         dirty = {left, top, right, bottom};
+        held = std::size_t(right - left) * std::size_t(bottom - top);
+    }
     std::lock_guard<std::mutex> hold(lock_);
+    for (auto l = lent_.begin(); l != lent_.end(); ++l)
+        if (l->bitmap == bitmap.get()) {
+            held = std::max(held, l->held);
+            lent_.erase(l);
+            break;
+        }
     for (auto& w : waiting_)
         if (!w.bitmap) {
-            w = {std::move(bitmap), dirty};
+            w = {std::move(bitmap), dirty, held};
             return;
         }
     for (auto& w : waiting_)
         if (int(w.bitmap->width) != int(bitmap->width) || w.bitmap->height != bitmap->height) {
-            w = {std::move(bitmap), dirty};
+            w = {std::move(bitmap), dirty, held};
             return;
         }
 }
@@ -193,6 +215,7 @@ void fill_work_bitmaps::release()
     std::lock_guard<std::mutex> hold(lock_);
     for (auto& w : waiting_)
         w = {};
+    lent_.clear();
     std::free(block_);
     block_ = nullptr;
     block_bytes_ = 0;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "image/bitmap/bitmap.h"
 
@@ -29,7 +30,8 @@ public:
 
     using box = fill_bitmap_box;
     // A bitmap of width x height whose every value is 0: a kept one when one
-    // of that size waits, else a new zeroed one. For a bitmap the caller
+    // of that size waits (of several, the one the system holds the most
+    // memory of), else a new zeroed one. For a bitmap the caller
     // means to write most of (provide), a large one has its memory provided
     // by the system first, on the workers: written on this thread, its every
     // new large page would wait on the system in turn. Inside written, which
@@ -64,12 +66,27 @@ public:
 
 private:
     std::mutex lock_;  // the fills run on the interface thread; a test may run one on another
-    // A kept bitmap and the blocks of it that are still to be cleared.
+    // A kept bitmap, the blocks of it that are still to be cleared and the
+    // bytes of it the system holds memory for, at least (the most any
+    // holder wrote or had provided). A fill takes its bitmaps in the order
+    // it writes the most of them: the mask, then the spare, then the visited
+    // marks, which a contiguous fill never writes. Handed out in the order
+    // they came back, the second click on a large picture took the last
+    // one's untouched memory for its mask, and the system zeroed a third
+    // bitmap's worth of new pages for it.
     struct waiting {
         std::unique_ptr<c_bitmap<unsigned char>> bitmap;
         box dirty;
+        std::size_t held = 0;
     };
     waiting waiting_[kept];
+    // Bitmaps out with their holders and the bytes of each held when taken.
+    struct lent {
+        const c_bitmap<unsigned char>* bitmap;
+        std::size_t held;
+    };
+    std::vector<lent> lent_;
+    static constexpr std::size_t most_lent = 32;
     void* block_ = nullptr;
     std::size_t block_bytes_ = 0;
     void* zeroed_block_ = nullptr;

@@ -224,5 +224,47 @@ TEST(FillWorkBitmaps, ProvidedRowsAloneComeHeld)
     pool.give_back(std::move(b), 0, 0, 0, 0);
 }
 
+// Of the kept bitmaps of one size, the one the system holds the most memory
+// of goes first: the most any holder wrote, or the whole when provided. A
+// fill takes its mask before its spare and its visited marks, so the mask
+// does not take pages no fill has written.
+TEST(FillWorkBitmaps, TheBitmapHeldTheMostGoesFirst)
+{
+    using bitmap_ptr = std::unique_ptr<c_bitmap<unsigned char>>;
+    fill_work_bitmaps pool;
+    // Given back in the order the fill ends with them: the visited marks
+    // (never written), the spare (some rows), the mask (all of it).
+    bitmap_ptr visited = pool.take(300, 200), spare = pool.take(300, 200), mask = pool.take(300, 200);
+    const c_bitmap<unsigned char>* order[] = {mask.get(), spare.get(), visited.get()};
+    spare->fill_box(0, 64, 300, 128, 5);
+    mask->fill_box(0, 0, 300, 200, 7);
+    pool.give_back(std::move(visited), 0, 0, 0, 0);
+    pool.give_back(std::move(spare), 10, 70, 290, 100);
+    pool.give_back(std::move(mask), 0, 0, 300, 200);
+    // The next fill writes nothing into any of them and gives them back in
+    // the same order; what they held before still counts.
+    for (int round = 0; round < 2; ++round) {
+        bitmap_ptr taken[3];
+        for (int k = 0; k < 3; ++k) {
+            taken[k] = pool.take(300, 200);
+            EXPECT_EQ(taken[k].get(), order[k]) << "round " << round << ", take " << k;
+            EXPECT_TRUE(all_zero(*taken[k]));
+        }
+        for (int k = 2; k >= 0; --k)
+            pool.give_back(std::move(taken[k]), 0, 0, 0, 0);
+    }
+
+    // A large bitmap provided when taken is held whole, though its holder
+    // said it wrote nothing: it goes before one with rows written.
+    bitmap_ptr rows = pool.take(4096, 4096), whole = pool.take(4096, 4096, true);
+    const c_bitmap<unsigned char>* whole_one = whole.get();
+    rows->fill_box(0, 0, 4096, 1024, 3);
+    pool.give_back(std::move(rows), 0, 0, 4096, 1024);
+    pool.give_back(std::move(whole), 0, 0, 0, 0);
+    bitmap_ptr first = pool.take(4096, 4096);
+    EXPECT_EQ(first.get(), whole_one);
+    pool.give_back(std::move(first), 0, 0, 0, 0);
+}
+
 }  // namespace
 }  // namespace paint
