@@ -78,16 +78,23 @@ bool over_gives_top_sse2(const unsigned char* bottom, const unsigned char* top, 
 __attribute__((target("avx2"))) bool over_gives_top_avx2(const unsigned char* bottom, const unsigned char* top, int count)
 {
     const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
-    int i = 0;
-    for (; i + gives_top_run <= count; i += gives_top_run) {
+    // The first run alone, so that a row that does not qualify costs little;
+    // the rest in runs of eight times as many pixels where they fit.
+    int i = 0, run = gives_top_run;
+    while (i + run <= count) {
         __m256i any = _mm256_setzero_si256(), least = _mm256_set1_epi8(-1);
-        for (int k = i; k < i + gives_top_run; k += 8) {
-            any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + 4 * k)));
-            least = _mm256_min_epu8(least, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 4 * k)));
+        const unsigned char* const b = bottom + 4 * i;
+        const unsigned char* const t = top + 4 * i;
+#pragma GCC unroll 8
+        for (int k = 0; k < 4 * run; k += 32) {
+            any = _mm256_or_si256(any, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + k)));
+            least = _mm256_min_epu8(least, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + k)));
         }
         const __m256i zero_alpha = _mm256_cmpeq_epi8(_mm256_and_si256(least, alpha), _mm256_setzero_si256());
         if (!_mm256_testz_si256(_mm256_or_si256(any, zero_alpha), alpha))
             return false;
+        i += run;
+        run = i + 8 * gives_top_run <= count ? 8 * gives_top_run : gives_top_run;
     }
     return over_gives_top_scalar(bottom + 4 * i, top + 4 * i, count - i);
 }

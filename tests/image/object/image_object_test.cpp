@@ -106,7 +106,8 @@ TEST_F(ImageObjectTest, LayerTileAsScratch_GetsACleanBufferWhenEmpty)
 // The test whether an over gives its top row, every path against the
 // per-pixel over it stands for: rows of transparent bottom pixels under
 // opaque top pixels, then one pixel that spoils it (a bottom alpha above 0,
-// a top alpha of 0, at every place of rows of up to 140 pixels).
+// a top alpha of 0, at every place of rows of up to 140 pixels and at
+// places across longer rows).
 TEST(OverGivesTop, EveryPathAnswersAsThePerPixelOver)
 {
     using check = bool (*)(const unsigned char*, const unsigned char*, int);
@@ -117,8 +118,9 @@ TEST(OverGivesTop, EveryPathAnswersAsThePerPixelOver)
     } paths[] = {{"scalar", over_gives_top_scalar, true}, {"sse2", over_gives_top_sse2, sse2_available()},
         {"avx2", over_gives_top_avx2, avx2_available()}, {"chosen", over_gives_top, true}};
     std::mt19937 rng(64);
-    for (int count : {0, 1, 7, 8, 63, 64, 65, 100, 128, 140})
-        for (int spoil = -1; spoil < count; ++spoil)
+    // A tile's 4096 pixels and 600 as well, their places a prime apart.
+    for (int count : {0, 1, 7, 8, 63, 64, 65, 100, 128, 140, 600, 4096})
+        for (int spoil = -1; spoil < count; spoil += count > 200 ? 61 : 1)
             for (int kind = 0; kind < 2; ++kind) {
                 std::vector<unsigned char> bottom(std::size_t(4 * count)), top(bottom.size());
                 for (int i = 0; i < count; ++i)
