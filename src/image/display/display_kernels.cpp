@@ -59,7 +59,10 @@ __attribute__((target("avx2"))) void copy_row_rgb_avx2(unsigned char* d, const u
     // store whose last eight the next group's store overwrites: one store a
     // group instead of two, where a tile's rows wait on their stores to the
     // composite's lines. The last group stores its 24 alone, so nothing past
-    // the row is written.
+    // the row is written. Two groups a turn: a tile's row of 64 pixels is
+    // seven groups before the last, and the loop's counting was a third of
+    // a group's instructions.
+#pragma GCC unroll 2
     for (; x + 16 <= count; x += 8, d += 24, s += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         _mm256_storeu_si256(
