@@ -123,4 +123,33 @@ void c_dib_cache::update_tile(int column, int row)
             dib_row(source, 2 * y + 2) + 3 * (2 * x0 + 1), x1 - x0);
 }
 
+bool c_dib_cache::update_tile_from_pixels(int column, int row, const unsigned char* pixels)
+{
+    if (divisor != 2 || column < 0 || row < 0 || column >= doc->tile_columns || row >= doc->tile_rows)
+        return false;
+    const int x0 = column * 32, x1 = std::min(output_extent(doc->width), x0 + 32);
+    const int y0 = row * 32, y1 = std::min(output_extent(doc->height), y0 + 32);
+    // Output pixel x reads picture columns 2x and 2x + 1: those of the tile
+    // up to the picture's edge, and one past an odd edge (the frame).
+    if (2 * x1 > doc->width || 2 * y1 > doc->height)
+        return false;
+    const int count = doc->tile_change_count(column, row);
+    if (versions->get(column, row) == count)
+        return true;
+    versions->set(column, row, count);
+    if (x1 <= x0 || y1 <= y0)
+        return true;
+    if (x1 + 1 > image->width || y1 + 1 > dib_rows(image))
+        throw Exception("error", "dib_cache.reduce_outside");
+    const reduce_kernel reduce = reduce_row_rgba_path();  // chosen once for the tile's rows
+    unsigned char* const first = dib_row(image, y0 + 1) + 3 * (x0 + 1);
+    const std::ptrdiff_t step = y1 - y0 > 1 ? dib_row(image, y0 + 2) - dib_row(image, y0 + 1) : 0;
+    constexpr int row_bytes = 4 * 64;
+    for (int y = 0; y < y1 - y0; ++y) {
+        const unsigned char* top = pixels + std::size_t(2 * y) * row_bytes;
+        reduce(first + step * y, top, top + row_bytes, x1 - x0);
+    }
+    return true;
+}
+
 }  // namespace paint

@@ -36,6 +36,13 @@ public:
     // tile's change count differs from the one last seen; nothing outside
     // the document's grid.
     void update_tile(int column, int row);
+    // update_tile for the 1/2 copy made from the tile's own composited
+    // pixels (pixels: the 64 x 64 four-byte pixels the composite image takes
+    // its colours from) instead of from the composite image, the same bytes:
+    // done, true, where the tile's block reads no pixel outside the picture
+    // (the frame past an odd last column or row); false, nothing done, at
+    // such edges and for the other copies.
+    bool update_tile_from_pixels(int column, int row, const unsigned char* pixels);
 
     // Output columns (or rows) of this level for a canvas side of n pixels.
     int output_extent(int n) const;

@@ -59,7 +59,10 @@ __attribute__((target("avx2"))) void copy_row_rgb_avx2(unsigned char* d, const u
     // store whose last eight the next group's store overwrites: one store a
     // group instead of two, where a tile's rows wait on their stores to the
     // composite's lines. The last group stores its 24 alone, so nothing past
-    // the row is written.
+    // the row is written. Two groups a turn: a tile's row of 64 pixels is
+    // seven groups before the last, and the loop's counting was a third of
+    // a group's instructions.
+#pragma GCC unroll 2
     for (; x + 16 <= count; x += 8, d += 24, s += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
         _mm256_storeu_si256(
@@ -72,7 +75,9 @@ __attribute__((target("avx2"))) void copy_row_rgb_avx2(unsigned char* d, const u
         _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(out, 1));
         x += 8, d += 24, s += 32;
     }
-    copy_row_rgb_sse2(d, s, count - x);
+    // A tile's whole rows end here, without the calls of an empty rest.
+    if (x < count)
+        copy_row_rgb_sse2(d, s, count - x);
 }
 
 copy_kernel copy_row_rgb_path()
@@ -218,6 +223,128 @@ reduce_kernel reduce_row_path()
 void reduce_row(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
 {
     reduce_row_path()(d, a, b, count);
+}
+
+void reduce_row_rgba_scalar(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
+{
+    for (int x = 0; x < count; ++x, d += 3, a += 8, b += 8)
+        for (int k = 0; k < 3; ++k)
+            d[k] = static_cast<unsigned char>((a[k] + a[4 + k] + b[k] + b[4 + k]) >> 2);
+}
+
+namespace {
+
+// The sums of each channel over a pair of pixels, as 16-bit values: the low
+// four the first pair's, the high four the second's.
+inline __m128i pair_sums_sse2(__m128i v)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+    return _mm_add_epi16(_mm_unpacklo_epi64(low, high), _mm_unpackhi_epi64(low, high));
+}
+
+// Four output pixels as four-byte pixels (the fourth byte the alpha mean).
+inline __m128i reduce_rgba_group_sse2(const unsigned char* a, const unsigned char* b)
+{
+    const auto at = [](const unsigned char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+    const __m128i first = _mm_add_epi16(pair_sums_sse2(at(a)), pair_sums_sse2(at(b)));
+    const __m128i second = _mm_add_epi16(pair_sums_sse2(at(a + 16)), pair_sums_sse2(at(b + 16)));
+    return _mm_packus_epi16(_mm_srli_epi16(first, 2), _mm_srli_epi16(second, 2));
+}
+
+// The twelve colour bytes of four four-byte pixels to the bottom, as
+// copy_row_rgb_sse2 takes them.
+inline __m128i compact_sse2(__m128i v)
+{
+    const __m128i low3 = _mm_set1_epi64x(0xFFFFFF);
+    const __m128i next3 = _mm_set1_epi64x(0xFFFFFF000000);
+    const __m128i first6 = _mm_setr_epi32(-1, 0xFFFF, 0, 0);
+    const __m128i second6 = _mm_setr_epi32(0, static_cast<int>(0xFFFF0000), -1, 0);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(v, low3), _mm_and_si128(_mm_srli_epi64(v, 8), next3));
+    return _mm_or_si128(_mm_and_si128(pairs, first6), _mm_and_si128(_mm_srli_si128(pairs, 2), second6));
+}
+
+}  // namespace
+
+void reduce_row_rgba_sse2(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
+{
+    int x = 0;
+    // One 16-byte store a group while another follows, as copy_row_rgb_sse2
+    // stores them; the last group writes its twelve bytes alone.
+    for (; x + 8 <= count; x += 4, d += 12, a += 32, b += 32)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), compact_sse2(reduce_rgba_group_sse2(a, b)));
+    if (x + 4 <= count) {
+        const __m128i out = compact_sse2(reduce_rgba_group_sse2(a, b));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), out);
+        const int last = _mm_cvtsi128_si32(_mm_srli_si128(out, 8));
+        std::memcpy(d + 8, &last, sizeof last);
+        x += 4, d += 12, a += 32, b += 32;
+    }
+    if (x < count)
+        reduce_row_rgba_scalar(d, a, b, count - x);
+}
+
+namespace {
+
+// Each pair of pixels' channel sums as 16-bit values: the pairs brought
+// channel by channel side by side and summed by a byte multiply-add with
+// ones.
+__attribute__((target("avx2"))) inline __m256i pair_sums_avx2(const unsigned char* p, __m256i pairs)
+{
+    return _mm256_maddubs_epi16(
+        _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), pairs), _mm256_set1_epi8(1));
+}
+
+// Eight output pixels, their 24 bytes at the bottom: the two rows' pair
+// sums added, halved twice and packed, the halves' order restored, the
+// alpha bytes dropped.
+__attribute__((target("avx2"))) inline __m256i reduce_rgba_group_avx2(
+    const unsigned char* a, const unsigned char* b, __m256i pairs, __m256i compact, __m256i join)
+{
+    const __m256i first = _mm256_add_epi16(pair_sums_avx2(a, pairs), pair_sums_avx2(b, pairs));
+    const __m256i second = _mm256_add_epi16(pair_sums_avx2(a + 32, pairs), pair_sums_avx2(b + 32, pairs));
+    // Lane by lane: output pixels 0, 1, 4, 5 and 2, 3, 6, 7.
+    const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(first, 2), _mm256_srli_epi16(second, 2));
+    return _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(_mm256_permute4x64_epi64(packed, 0xD8), compact), join);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void reduce_row_rgba_avx2(
+    unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
+{
+    constexpr char z = -128;  // a shuffle index that gives 0
+    // Per lane, the channels of each pair of pixels side by side.
+    const __m256i pairs = _mm256_setr_epi8(
+        0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15);
+    const __m256i compact = _mm256_setr_epi8(
+        0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z, 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, z, z, z, z);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    int x = 0;
+    // One 32-byte store a group while another follows, as copy_row_rgb_avx2
+    // stores them.
+    for (; x + 16 <= count; x += 8, d += 24, a += 64, b += 64)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), reduce_rgba_group_avx2(a, b, pairs, compact, join));
+    if (x + 8 <= count) {
+        const __m256i out = reduce_rgba_group_avx2(a, b, pairs, compact, join);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(out));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(out, 1));
+        x += 8, d += 24, a += 64, b += 64;
+    }
+    if (x < count)
+        reduce_row_rgba_sse2(d, a, b, count - x);
+}
+
+reduce_kernel reduce_row_rgba_path()
+{
+    return !simd_kernels_enabled() ? reduce_row_rgba_scalar
+        : avx2_available()         ? reduce_row_rgba_avx2
+                                   : reduce_row_rgba_sse2;
+}
+
+void reduce_row_rgba(unsigned char* d, const unsigned char* a, const unsigned char* b, int count)
+{
+    reduce_row_rgba_path()(d, a, b, count);
 }
 
 }  // namespace paint

@@ -41,4 +41,19 @@ void reduce_row_sse2(unsigned char* dest, const unsigned char* top, const unsign
 // processors with AVX2 (avx2_available).
 void reduce_row_avx2(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
 
+// The same mean from two rows of four-byte pixels (a composited tile's
+// rows, whose first three bytes the composite image holds):
+// dest[3x + k] := (top[8x + k] + top[8x + 4 + k] + bottom[8x + k]
+// + bottom[8x + 4 + k]) >> 2 for k < 3 and x < count, the bytes reduce_row
+// writes from the rows' 24-bit copies; reads 8 * count bytes of each row
+// and writes 3 * count bytes, nothing beyond.
+void reduce_row_rgba(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
+reduce_kernel reduce_row_rgba_path();
+
+void reduce_row_rgba_scalar(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
+// Four output pixels at a time, the scalar formula for the rest.
+void reduce_row_rgba_sse2(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
+// Eight output pixels at a time, then the SSE2 path. Only with AVX2.
+void reduce_row_rgba_avx2(unsigned char* dest, const unsigned char* top, const unsigned char* bottom, int count);
+
 }  // namespace paint

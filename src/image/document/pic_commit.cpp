@@ -304,7 +304,10 @@ void finish_tile(Pic* pic, const t_tile<64, 4>* work, int column, int row)
     info->part_pending = 0;
     info->change_bits = 0;
     ++info->change_count;
-    if (pic->reduced[0])
+    // The 1/2 copy from the work tile's pixels, still in the cache, rather
+    // than from the composite's rows just written; at an odd edge of the
+    // picture from the composite, whose frame it reads.
+    if (pic->reduced[0] && !pic->reduced[0]->update_tile_from_pixels(column, row, work->data))
         pic->reduced[0]->update_tile(column, row);
 }
 

@@ -344,10 +344,19 @@ bool float_lies_on(const Pic* doc, const Layer* layer)
 // layer drawn over it, then the layer's mask applied.
 t_tile<64, 4>* prepared_tile(Pic* doc, Layer* layer, t_tile<64, 4>* tile, int column, int row, compose_scratch& s)
 {
+    // An object tile that the drawing would only copy (an opaque one over
+    // the transparent hole a lift left) is read where it lies: a free
+    // transform's preview drew every tile of the object so, a tenth of its
+    // compositing's instructions. A composition only reads its sources.
+    auto draw = [&](const ImageObject* object) {
+        if (const t_tile<64, 4>* as_is = object_tile_as_drawn(tile, column, row, object))
+            return const_cast<t_tile<64, 4>*>(as_is);
+        return draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, object);
+    };
     if (floats_on(doc->float_object.get(), layer))
-        tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object.get());
+        tile = draw(doc->float_object.get());
     if (floats_on(doc->float_object2, layer))
-        tile = draw_object_on_tile(doc->tile_mgr, &s.objects, tile, column, row, doc->float_object2);
+        tile = draw(doc->float_object2);
     return apply_layer_mask(layer, tile, column, row, &s.masked);
 }
 

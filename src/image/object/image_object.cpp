@@ -42,6 +42,20 @@ bool ImageObject::covers_tile(int column, int row) const
     return false;
 }
 
+const t_tile<64, 4>* object_tile_as_drawn(const t_tile<64, 4>* layer_tile, int column, int row,
+    const ImageObject* object)
+{
+    if (object->x % 64 != 0 || object->y % 64 != 0)
+        return nullptr;
+    const t_tile<64, 4>* tile = object->tile_under(column * 64, row * 64);
+    auto plain = [](const t_tile<64, 4>* t) {
+        return tile_has_data(t) && t->type == tile_type_full && t->kind <= tile_kind_raw_fixed;
+    };
+    if (!plain(tile) || !plain(layer_tile))
+        return nullptr;
+    return over_gives_top(layer_tile->data, tile->data, tile_pixel_count) ? tile : nullptr;
+}
+
 t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile,
     int column, int row, const ImageObject* object)
 {

@@ -54,6 +54,14 @@ public:
 // else the scratch record, which then holds a buffer from mgr that the caller
 // releases. The scratch may be the layer tile itself. The object is drawn
 // with straight-alpha over, never with the layer's blend mode.
+// The object's own tile where draw_object_on_tile would make a copy of it:
+// the object aligned with the tiles, and the layer tile (a plain one) wholly
+// transparent under an object tile (a plain one) with no transparent pixel,
+// as a free transform's opaque object over the hole its lift left; else
+// null. A composition reads that tile where it lies instead of a copy.
+const t_tile<64, 4>* object_tile_as_drawn(const t_tile<64, 4>* layer_tile, int column, int row,
+    const ImageObject* object);
+
 t_tile<64, 4>* draw_object_on_tile(t_tile_mgr<64, 4>* mgr, t_tile<64, 4>* scratch, t_tile<64, 4>* layer_tile,
     int column, int row, const ImageObject* object);
 

@@ -146,6 +146,48 @@ TEST_F(DibCacheTest, RecomputesOnlyWhenTheChangeCountMoved)
     EXPECT_THROW_REASON(c_dib_cache(pic.get(), 64, 64, 3), "error", "dib_cache.bad_divisor");
 }
 
+// A recomposite makes the 1/2 copy from the composited tile's four-byte
+// pixels where the tile's block reads only the picture's own pixels, and
+// from the composite at an odd edge: either way, the bytes the copy from the
+// composite gives (the reference), on pictures with partial and odd-sized
+// edge tiles. Pixels of the tile outside the picture are random too.
+TEST_F(DibCacheTest, HalfCopyFromATilesPixelsEqualsTheCopyFromTheComposite)
+{
+    const int sizes[][2] = {{64, 64}, {100, 70}, {65, 66}, {130, 129}, {1, 1}, {2, 3}, {128, 64}};
+    for (const auto& size : sizes) {
+        const int w = size[0], h = size[1];
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        auto pic = make_pic(w, h);
+        c_dib_cache* half = pic->reduced[0].get();
+        EXPECT_FALSE(pic->reduced[1]->update_tile_from_pixels(0, 0, nullptr));
+        std::mt19937 rng{static_cast<unsigned>(w * 1000 + h)};
+        std::vector<unsigned char> pixels(std::size_t(64 * 64 * 4));
+        for (int r = 0; r < pic->tile_rows; ++r)
+            for (int c = 0; c < pic->tile_columns; ++c) {
+                for (unsigned char& b : pixels)
+                    b = static_cast<unsigned char>(rng());
+                const int count = std::min(64, w - 64 * c), rows = std::min(64, h - 64 * r);
+                for (int i = 0; i < rows; ++i)
+                    for (int x = 0; x < count; ++x)
+                        for (int k = 0; k < 3; ++k)
+                            dib_row(pic->composite, 64 * r + 1 + i)[3 * (64 * c + 1 + x) + k] =
+                                pixels[std::size_t(4 * (64 * i + x) + k)];
+                pic->mark_tile_dirty(nullptr, c, r);
+                const bool inside = 2 * std::min((w + 1) / 2, 32 * c + 32) <= w
+                    && 2 * std::min((h + 1) / 2, 32 * r + 32) <= h;
+                EXPECT_EQ(half->update_tile_from_pixels(c, r, pixels.data()), inside) << c << ", " << r;
+                if (!inside)
+                    half->update_tile(c, r);
+                const plain_image made = copy_of(half->image.get());
+                // Nothing new to make until the tile changes again.
+                EXPECT_TRUE(!inside || half->update_tile_from_pixels(c, r, nullptr));
+                pic->mark_tile_dirty(nullptr, c, r);
+                half->update_tile(c, r);
+                ASSERT_EQ(made.px, copy_of(half->image.get()).px) << "tile " << c << ", " << r;
+            }
+    }
+}
+
 TEST_F(DibCacheTest, FramedDibAndRowFills)
 {
     std::unique_ptr<c_dib24> dib(make_framed_dib(6, 5));

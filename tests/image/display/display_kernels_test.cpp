@@ -87,6 +87,42 @@ TEST(ReduceKernels, VectorPathsEqualTheScalarReferenceOverRandomSpans)
         }
 }
 
+// The mean from rows of four-byte pixels, every path against the old way
+// to the same bytes: the rows' colours copied into 24-bit rows and reduced
+// there by the scalar reference. Random rows at every length up to 80
+// output pixels and every byte offset within a pixel, the sources exactly
+// as long as the call may read, and nothing written past 3 * count bytes.
+TEST(ReduceKernels, FourByteRowsGiveTheMeanOfTheirColourCopies)
+{
+    const reduce_path paths[] = {{"scalar", reduce_row_rgba_scalar, true},
+        {"sse2", reduce_row_rgba_sse2, sse2_available()}, {"avx2", reduce_row_rgba_avx2, avx2_available()},
+        {"chosen", reduce_row_rgba, true}, {"chosen once", reduce_row_rgba_path(), true}};
+    std::mt19937 rng(1024);
+    for (int count = 0; count <= 80; ++count)
+        for (int offset = 0; offset < 4; ++offset) {
+            const std::size_t in = std::size_t(8 * count) + std::size_t(offset);
+            std::unique_ptr<unsigned char[]> top(new unsigned char[in]), bottom(new unsigned char[in]);
+            for (std::size_t i = 0; i < in; ++i) {
+                // Every eighth row at the extremes, where a lost carry shows.
+                const unsigned v = rng();
+                top[i] = static_cast<unsigned char>(count % 8 == 3 ? (v & 1 ? 255 : 254) : v);
+                bottom[i] = static_cast<unsigned char>(count % 8 == 3 ? 255 : v >> 8);
+            }
+            std::vector<unsigned char> top24(std::size_t(6 * count)), bottom24(std::size_t(6 * count));
+            copy_row_rgb_scalar(top24.data(), top.get() + offset, 2 * count);
+            copy_row_rgb_scalar(bottom24.data(), bottom.get() + offset, 2 * count);
+            std::vector<unsigned char> expected(std::size_t(3 * count) + 8, 0xA5);
+            reduce_row_scalar(expected.data(), top24.data(), bottom24.data(), count);
+            for (const reduce_path& path : paths) {
+                if (!path.available)
+                    continue;
+                std::vector<unsigned char> got(expected.size(), 0xA5);
+                path.kernel(got.data(), top.get() + offset, bottom.get() + offset, count);
+                ASSERT_EQ(got, expected) << path.name << " count " << count << " offset " << offset;
+            }
+        }
+}
+
 struct copy_path {
     const char* name;
     copy_kernel kernel;
