@@ -352,6 +352,27 @@ void c_brush_canvas::hold_checkpoint(int slot)
     checkpoint.on = true;
     any_checkpoint = true;
     checkpoint.tiles.resize(static_cast<std::size_t>(tile_columns() * tile_rows()));
+    written_back.resize(checkpoint.tiles.size());
+}
+
+void c_brush_canvas::forget_written_back(std::size_t at, block_mask blocks)
+{
+    if (at >= written_back.size() || !(written_back[at].blocks & blocks))
+        return;
+    tile_part& part = written_back[at];
+    part.blocks &= ~blocks;
+    if (part.blocks)
+        return;
+    // The last to let a copy go keeps it for the next checkpoint.
+    if (part.copy.use_count() == 1)
+        spare_blocks.push_back(std::move(part.copy));
+    part.copy.reset();
+}
+
+void c_brush_canvas::forget_all_written_back()
+{
+    for (std::size_t at = 0; at < written_back.size(); ++at)
+        forget_written_back(at, all_blocks);
 }
 
 void c_brush_canvas::save_checkpoint_tile(int column, int row, block_mask blocks)
@@ -367,6 +388,29 @@ void c_brush_canvas::save_checkpoint_tile(int column, int row, block_mask blocks
             wanted[slot] = blocks & ~checkpoint.tiles[at].blocks;
             all_wanted |= wanted[slot];
         }
+    // Blocks the paper holds as a checkpoint's write-back left them are
+    // taken from the copy it wrote them from; the others are copied.
+    const auto add_part = [&](int slot, const tile_block& from, block_mask part_blocks) {
+        checkpoint_tile_copy& copy = checkpoints[slot].tiles[at];
+        if (!copy.parts.empty() && copy.parts.back().copy == from)
+            copy.parts.back().blocks |= part_blocks;
+        else
+            copy.parts.push_back({from, part_blocks});
+        copy.blocks |= part_blocks;
+    };
+    if (at < written_back.size()) {
+        if (const block_mask shared = all_wanted & written_back[at].blocks) {
+            const tile_block from = written_back[at].copy;
+            for (int slot = 0; slot < checkpoint_slots; ++slot)
+                if (const block_mask taken = wanted[slot] & shared) {
+                    add_part(slot, from, taken);
+                    wanted[slot] &= ~taken;
+                }
+            all_wanted &= ~shared;
+        }
+        // The paper's blocks change next.
+        forget_written_back(at, blocks);
+    }
     if (!all_wanted)
         return;
     // The blocks go into the newest copy of one of the checkpoints that
@@ -392,14 +436,8 @@ void c_brush_canvas::save_checkpoint_tile(int column, int row, block_mask blocks
     save_blocks(paper, column * tile_size, row * tile_size, into->cells.get(), all_wanted);
     into->blocks |= all_wanted;
     for (int slot = 0; slot < checkpoint_slots; ++slot)
-        if (wanted[slot]) {
-            checkpoint_tile_copy& copy = checkpoints[slot].tiles[at];
-            if (!copy.parts.empty() && copy.parts.back().copy == into)
-                copy.parts.back().blocks |= wanted[slot];
-            else
-                copy.parts.push_back({into, wanted[slot]});
-            copy.blocks |= wanted[slot];
-        }
+        if (wanted[slot])
+            add_part(slot, into, wanted[slot]);
 }
 
 c_brush_canvas::block_mask c_brush_canvas::checkpoint_blocks(int slot, int column, int row) const
@@ -416,13 +454,25 @@ void c_brush_canvas::write_checkpoint_tile(int slot, int column, int row)
     if (!checkpoint_blocks(slot, column, row))
         return;
     load_whole_tile(column, row);
-    const checkpoint_tile_copy& copy = checkpoints[slot].tiles[static_cast<std::size_t>(row * tile_columns() + column)];
-    for (const tile_part& part : copy.parts)
+    const auto at = static_cast<std::size_t>(row * tile_columns() + column);
+    const checkpoint_tile_copy& copy = checkpoints[slot].tiles[at];
+    // The paper's blocks now hold the cells of the part that has the most.
+    const tile_part* most = nullptr;
+    for (const tile_part& part : copy.parts) {
         put_back_blocks(paper, column * tile_size, row * tile_size, part.copy->cells.get(), part.blocks);
+        if (!most || std::popcount(part.blocks) > std::popcount(most->blocks))
+            most = &part;
+    }
+    if (at < written_back.size()) {
+        forget_written_back(at, all_blocks);
+        if (most)
+            written_back[at] = *most;
+    }
 }
 
 void c_brush_canvas::write_tile(int column, int row, const paper_cell* cells, block_mask blocks)
 {
+    forget_written_back(static_cast<std::size_t>(row * tile_columns() + column), blocks);
     load_whole_tile(column, row);
     put_back_blocks(paper, column * tile_size, row * tile_size, cells, blocks);
 }
@@ -443,6 +493,8 @@ void c_brush_canvas::drop_checkpoint(int slot)
     checkpoint.on = false;
     any_checkpoint = std::any_of(std::begin(checkpoints), std::end(checkpoints),
                                  [](const checkpoint_copies& c) { return c.on; });
+    if (!any_checkpoint)
+        forget_all_written_back();
 }
 
 void c_brush_canvas::drop_checkpoints(bool free_blocks)

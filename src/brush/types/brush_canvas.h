@@ -146,7 +146,10 @@ public:
     // any of their holds), into a copy of the tile that one of them already
     // keeps when that copy has no cells of those blocks yet, so that a
     // checkpoint's copy of a tile is one part or a few, each the blocks it
-    // takes from a copy maybe shared with other checkpoints.
+    // takes from a copy maybe shared with other checkpoints. Blocks the
+    // paper holds as a checkpoint's write-back left them (none written
+    // since) are not copied at all: they are taken from the copy written
+    // back.
     void save_checkpoint_tile(int column, int row, block_mask blocks = all_blocks);
     // The blocks of tile (column, row) checkpoint slot holds (none when
     // it has no copy of the tile), and writing them back (the caller
@@ -204,6 +207,17 @@ private:
     };
     checkpoint_copies checkpoints[checkpoint_slots];
     std::vector<tile_block> spare_blocks;
+    // By tile, while a checkpoint is held: the copy a checkpoint's write-back
+    // last took the tile's blocks from, and the blocks of the paper that
+    // still hold its cells (none written since). A checkpoint held later
+    // takes those blocks from that copy rather than copying the same cells
+    // again: a tail goes back to a checkpoint, then holds the next ones a
+    // few points on, and the blocks its later dabs reach first are often
+    // the ones the write-back left.
+    std::vector<tile_part> written_back;
+    // The tile's blocks change next (before every write to the paper).
+    void forget_written_back(std::size_t at, block_mask blocks);
+    void forget_all_written_back();
     // Whether any slot holds a checkpoint.
     bool any_checkpoint = false;
 };

@@ -409,6 +409,84 @@ TEST(BrushCanvasTiles, BlockCopiesLeaveThePaperAsWholeTileCopiesDid)
     }
 }
 
+// A checkpoint held after the tail went back to another takes the blocks
+// that write-back left from the copy written back rather than copying them
+// again; a dab between the write-back and the hold changes its blocks, which
+// the later checkpoint must then copy as they are. Each case goes back to an
+// older checkpoint, writes (or not) partway over the blocks written back,
+// holds the next one, writes over the blocks again and goes back to it: the
+// paper must be what it was at that hold, as whole tile copies leave it.
+TEST(BrushCanvasTiles, CheckpointsHeldAfterAWriteBackTakeThePaperAtTheirHold)
+{
+    struct step_case {
+        const char* what;
+        bool write_between;  // a dab between the write-back and the next hold
+        int between_left;    // where it lies (over the written-back blocks or not)
+        int next_slot;       // the slot of the next checkpoint
+        bool drop_older;     // the older checkpoint dropped before the go-back
+    };
+    const step_case cases[] = {
+        {"nothing written between", false, 0, 1, false},
+        {"a dab over the written-back blocks", true, 20, 1, false},
+        {"a dab beside them", true, 100, 1, false},
+        {"a dab over them, the older slot taken again", true, 20, 0, false},
+        {"a dab over them, the older one dropped", true, 20, 1, true},
+        {"nothing between, the older one dropped", false, 0, 2, true},
+    };
+    std::mt19937 random(20261218);
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int width = 3 * tile, height = 3 * tile;
+        std::vector<paper_cell> start(static_cast<std::size_t>(block_canvas::stride) * 3 * tile);
+        auto* bytes = reinterpret_cast<unsigned char*>(start.data());
+        for (std::size_t i = 0; i < start.size() * sizeof(paper_cell); ++i)
+            bytes[i] = static_cast<unsigned char>(random());
+        block_canvas canvas(start, width, height);
+        whole_tile_copies reference(start, block_canvas::stride, 3, 3, width, height);
+        // A dab: the rectangle prepared and every cell of it written.
+        const auto dab = [&](int left, int top, int w, int h) {
+            canvas.prepare(true, left, top, w, h);
+            reference.prepare(true, left, top, w, h);
+            const paper_cell cell{static_cast<std::uint16_t>(random()), 1, 2, 3, 4, 5, 6, 7};
+            for (int y = top; y < top + h; ++y)
+                for (int x = left; x < left + w; ++x)
+                    canvas.paper.at(x, y) = reference.at(x, y) = cell;
+        };
+        const auto hold = [&](int slot) {
+            canvas.hold_checkpoint(slot);
+            reference.checkpoints[static_cast<std::size_t>(slot)] = {true, {}};
+        };
+        const auto go_back_to = [&](int slot) {
+            canvas.go_back_to(true, slot);
+            reference.go_back_to(true, slot);
+        };
+        const auto same_paper = [&] { return same_cells(canvas.cells.data(), reference.cells.data(), start.size()); };
+        hold(2);
+        dab(10, 10, 30, 30);
+        hold(0);
+        dab(30, 30, 60, 40);
+        go_back_to(0);
+        ASSERT_TRUE(same_paper()) << "the older checkpoint";
+        if (c.write_between)
+            dab(c.between_left, 36, 24, 20);
+        if (c.drop_older) {
+            canvas.drop_checkpoint(0);
+            reference.checkpoints[0] = {};
+        }
+        hold(c.next_slot);
+        const std::vector<paper_cell> at_hold = canvas.cells;
+        dab(24, 24, 90, 60);
+        dab(70, 40, 20, 20);
+        go_back_to(c.next_slot);
+        ASSERT_TRUE(same_cells(canvas.cells.data(), at_hold.data(), start.size())) << "the paper at the hold";
+        ASSERT_TRUE(same_paper());
+        go_back_to(2);
+        ASSERT_TRUE(same_paper()) << "the first checkpoint";
+        canvas.drop_checkpoints(true);
+        canvas.drop_tile_copies();
+    }
+}
+
 // A canvas that counts, for each cell of a picture of 3 x 3 tiles, the
 // rectangles prepared over it, and fails a preparation when told to.
 class counting_canvas : public c_brush_canvas {
