@@ -1,6 +1,6 @@
 // Cost of one tip request: get_tip across the size ranges (resampled below
-// 60 pixels, cached above), the resampling alone, and get_rotated_tip at
-// three sizes.
+// 60 pixels, cached above), the resampling alone, a stroke whose size
+// follows the pressure, and get_rotated_tip at three sizes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -69,6 +69,27 @@ void BM_resample_tip(benchmark::State& state)
     request_tips(state, factory, size);
 }
 BENCHMARK(BM_resample_tip)->Arg(4)->Arg(16)->Arg(30)->Arg(59)->Unit(benchmark::kMicrosecond);
+
+// A stroke whose pressure sets its size: the size moves a little from dab
+// to dab around range(0) (as an inking pen's 18), the offsets as in
+// request_tips, so the scale changes at nearly every dab and a small tip's
+// column sums are made anew more often than they are met again.
+void BM_pressure_sized_tips(benchmark::State& state)
+{
+    auto source = round_source();
+    paint::BrushBitmap_factory factory(max_size);
+    factory.set_source(source.get());
+    const double size = static_cast<double>(state.range(0));
+    double f = 0, phase = 0;
+    for (auto _ : state) {
+        f += 0.37;
+        if (f >= 1)
+            f -= 1;
+        phase += 0.013;
+        benchmark::DoNotOptimize(factory.get_tip(size * (0.75 + 0.25 * std::sin(phase)), f, 1 - f));
+    }
+}
+BENCHMARK(BM_pressure_sized_tips)->Arg(8)->Arg(18)->Arg(30)->Unit(benchmark::kMicrosecond);
 
 void BM_get_rotated_tip(benchmark::State& state)
 {

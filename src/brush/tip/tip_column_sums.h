@@ -20,7 +20,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "brush/kernels/dab_kernels.h"
 
@@ -51,8 +51,9 @@ private:
         const BrushBitmap* input = nullptr;
         int n = 0;
         std::uint32_t h = 0;
-        // n rows of the input's sums into output columns 0 .. columns - 1.
-        std::vector<std::uint32_t> sums;
+        // n rows of the input's sums into output columns 0 .. columns - 1
+        // (room for small_tip_limit rows).
+        std::unique_ptr<std::uint32_t[]> sums;
     };
     std::array<kept, 256> offsets;
     bool keeping_all = true;
