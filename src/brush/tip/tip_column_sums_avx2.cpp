@@ -195,6 +195,7 @@ void sum_eight_rows(const BrushBitmap& input, const column_taps& taps, int m, __
 {
     const int n = input.size;
     const int* rows[8];
+#pragma GCC unroll 8
     for (int r = 0; r < 8; ++r)
         rows[r] = reinterpret_cast<const int*>(input.row(std::min(m + r, n - 1)));
     const int halves = (n + 15) / 16;
@@ -205,13 +206,16 @@ void sum_eight_rows(const BrushBitmap& input, const column_taps& taps, int m, __
         // 64-bit: each 128-bit half of register k then holds column k
         // (low half) or 8 + k (high half) of the eight rows.
         __m256i a[8];
+#pragma GCC unroll 8
         for (int r = 0; r < 8; ++r)
             a[r] = _mm256_maskload_epi32(rows[r] + 8 * half, pairs[half]);
         __m256i b[8], c[8];
+#pragma GCC unroll 8
         for (int r = 0; r < 8; r += 2) {
             b[r] = _mm256_unpacklo_epi16(a[r], a[r + 1]);
             b[r + 1] = _mm256_unpackhi_epi16(a[r], a[r + 1]);
         }
+#pragma GCC unroll 8
         for (int q = 0; q < 8; q += 4) {
             c[q] = _mm256_unpacklo_epi32(b[q], b[q + 2]);
             c[q + 1] = _mm256_unpackhi_epi32(b[q], b[q + 2]);
@@ -219,6 +223,7 @@ void sum_eight_rows(const BrushBitmap& input, const column_taps& taps, int m, __
             c[q + 3] = _mm256_unpackhi_epi32(b[q + 1], b[q + 3]);
         }
         __m256i* column = by_column + 16 * half;
+#pragma GCC unroll 8
         for (int k = 0; k < 4; ++k) {
             const __m256i even = _mm256_unpacklo_epi64(c[k], c[k + 4]);
             const __m256i odd = _mm256_unpackhi_epi64(c[k], c[k + 4]);
