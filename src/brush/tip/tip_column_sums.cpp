@@ -151,8 +151,10 @@ bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uin
     }
     if (path == dab_path::sse2)
         add_tip_rows_sse2(at.sums.get(), n, h, u0, len, output);
-    else
+    else if (path == dab_path::avx2)
         add_tip_rows_avx2(at.sums.get(), n, h, u0, len, output);
+    else
+        add_tip_rows_avx512(at.sums.get(), n, h, u0, len, output);
     return true;
 }
 

@@ -33,8 +33,7 @@ public:
     // Shrinks input (at most small_tip_limit pixels a side) by h / 256 (h at
     // most 256) with the offsets t0, u0 (in 1/256 of an output pixel, below
     // 256) into the len x len top-left pixels of output, as the factory's
-    // passes do, on the path given (the rows with AVX2 for AVX-512 as well,
-    // the column sums with each path's own set; SSE2 for SSE2). False, with
+    // passes do, on the path given (each path's own set). False, with
     // nothing written, for the scalar path, sizes beyond the limits, or
     // when the column sums are neither kept nor to be kept. input must not
     // change while its sums are kept: clear() when it may.
@@ -69,6 +68,9 @@ void add_tip_rows_sse2(const std::uint32_t* sums, int n, std::uint32_t h, std::u
                        BrushBitmap& output);
 void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
                        BrushBitmap& output);
+// The same with AVX-512 (call only where the processor has it).
+void add_tip_rows_avx512(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                         BrushBitmap& output);
 
 // The column sums themselves, with AVX-512 (call only where the processor
 // has it): for each of input's rows (at most small_tip_limit pixels a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -80,6 +81,83 @@ TEST(TipColumnSums, VectorSumsMatchThePlainLoop)
                     }
             }
     }
+}
+
+// The rows of a shrink from n rows of column sums as the plain loop adds
+// them: each input row's sums weighed into the output row it starts in and
+// the next, the high halves of the wrapping 32-bit totals.
+std::vector<std::uint16_t> rows_one_by_one(const std::vector<std::uint32_t>& sums, int n, std::uint32_t h,
+                                           std::uint32_t u0, int len)
+{
+    std::vector<std::uint32_t> totals(static_cast<std::size_t>(len + 1) * len, 0u);
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const auto k = static_cast<int>(u >> 8);
+        const std::uint32_t f = u & 255;
+        for (int j = 0; j < len; ++j) {
+            const std::uint32_t s = sums[static_cast<std::size_t>(m) * tip_column_sums::columns + j];
+            if (k < len)
+                totals[static_cast<std::size_t>(k) * len + j] += s * weight_here(f, h);
+            if (k + 1 < len)
+                totals[static_cast<std::size_t>(k + 1) * len + j] += s * weight_next(f, h);
+        }
+    }
+    std::vector<std::uint16_t> pixels(static_cast<std::size_t>(len) * len);
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint16_t>(totals[i] >> 16);
+    return pixels;
+}
+
+// Every path's rows from sums of any 32-bit values, each output length up
+// to the limit (odd and even, on either side of 8 and 16), inputs of every
+// size, scales from none to a tenth and offsets across the pixel: the plain
+// loop's pixels, and not a pixel written past the len x len corner (the
+// output is filled with a pattern first).
+TEST(TipColumnSums, RowsOnEveryPathMatchThePlainLoop)
+{
+    struct form {
+        const char* name;
+        bool available;
+        void (*rows)(const std::uint32_t*, int, std::uint32_t, std::uint32_t, int, BrushBitmap&);
+    };
+    const form forms[] = {
+        {"SSE2", true, add_tip_rows_sse2},
+        {"AVX2", avx2_available(), add_tip_rows_avx2},
+        {"AVX-512", avx512_available(), add_tip_rows_avx512},
+    };
+    std::mt19937 random(20261219);
+    const std::uint32_t scales[] = {256, 250, 200, 129, 100, 26};
+    constexpr std::uint16_t pattern = 0xBEEF;
+    for (int len = 1; len <= small_tip_limit; ++len)
+        for (std::uint32_t h : scales) {
+            // An input of about the size that shrinks into len.
+            const int n = std::min(small_tip_limit, std::max(1, static_cast<int>(len * 256 / h)));
+            std::vector<std::uint32_t> sums(static_cast<std::size_t>(n) * tip_column_sums::columns);
+            for (std::uint32_t& v : sums)
+                v = static_cast<std::uint32_t>(random());
+            const auto u0 = static_cast<std::uint32_t>(random() & 255);
+            const std::vector<std::uint16_t> expected = rows_one_by_one(sums, n, h, u0, len);
+            for (const form& f : forms) {
+                if (!f.available)
+                    continue;
+                BrushBitmap output(small_tip_limit);
+                for (int y = 0; y < small_tip_limit; ++y)
+                    for (int x = 0; x < small_tip_limit; ++x)
+                        output.at(x, y) = pattern;
+                f.rows(sums.data(), n, h, u0, len, output);
+                std::vector<std::uint16_t> corner;
+                bool outside_kept = true;
+                for (int y = 0; y < small_tip_limit; ++y)
+                    for (int x = 0; x < small_tip_limit; ++x) {
+                        if (x < len && y < len)
+                            corner.push_back(output.at(x, y));
+                        else
+                            outside_kept = outside_kept && output.at(x, y) == pattern;
+                    }
+                EXPECT_EQ(corner, expected) << f.name << " len " << len << " input " << n << " scale " << h;
+                EXPECT_TRUE(outside_kept) << f.name << " len " << len << " input " << n << " scale " << h;
+            }
+        }
 }
 
 }  // namespace
