@@ -77,9 +77,9 @@ void add_tip_rows_avx512(const std::uint32_t* sums, int n, std::uint32_t h, std:
 // side), tip_column_sums::columns sums into the output columns, shrunk by
 // h / 256 (at most 256) from offset t0, as the plain loop makes them.
 void sum_tip_columns_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums);
-// The same with AVX2 (call only where the processor has it); false, with
-// nothing written, where eight output columns take their input columns
-// from more than 24 (a shrink to below about a half).
+// The same with AVX2 (call only where the processor has it), eight input
+// rows at a time turned over into a register a column; false, with nothing
+// written, for sizes, scales or offsets beyond those limits.
 bool sum_tip_columns_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums);
 
 }  // namespace paint

@@ -1,7 +1,11 @@
-// The rows of a shrink from remembered column sums (tip_column_sums.h) on
-// processors with AVX2: each output row's sums in one to four registers (as
-// many as the row's pixels need), the input rows added in order, so only
-// the row being summed and the one after it are open.
+// The column sums of a small tip and the rows of a shrink from them
+// (tip_column_sums.h) on processors with AVX2. The sums take eight input
+// rows at a time turned over, a register a column, so each output column
+// is a few multiplies and adds of whole registers: picking each output
+// column's input columns out of the rows with permutes and blends took
+// twice the time. The rows keep each output row's sums in one to four
+// registers (as many as the row's pixels need), the input rows added in
+// order, so only the row being summed and the one after it are open.
 #include <immintrin.h>
 
 #include <algorithm>
