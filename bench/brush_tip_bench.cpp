@@ -1,12 +1,17 @@
 // Cost of one tip request: get_tip across the size ranges (resampled below
-// 60 pixels, cached above), the resampling alone, and get_rotated_tip at
-// three sizes.
+// 60 pixels, cached above), the resampling alone, a stroke whose size
+// follows the pressure, a small tip's column sums alone, and
+// get_rotated_tip at three sizes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "brush/tip/brush_bitmap_factory.h"
+#include "brush/tip/tip_column_sums.h"
+#include "image/blend/composite_kernels.h"
 
 namespace {
 
@@ -69,6 +74,58 @@ void BM_resample_tip(benchmark::State& state)
     request_tips(state, factory, size);
 }
 BENCHMARK(BM_resample_tip)->Arg(4)->Arg(16)->Arg(30)->Arg(59)->Unit(benchmark::kMicrosecond);
+
+// A stroke whose pressure sets its size: the size moves a little from dab
+// to dab around range(0) (as an inking pen's 18), the offsets as in
+// request_tips, so the scale changes at nearly every dab and a small tip's
+// column sums are made anew more often than they are met again.
+void BM_pressure_sized_tips(benchmark::State& state)
+{
+    auto source = round_source();
+    paint::BrushBitmap_factory factory(max_size);
+    factory.set_source(source.get());
+    const double size = static_cast<double>(state.range(0));
+    double f = 0, phase = 0;
+    for (auto _ : state) {
+        f += 0.37;
+        if (f >= 1)
+            f -= 1;
+        phase += 0.013;
+        benchmark::DoNotOptimize(factory.get_tip(size * (0.75 + 0.25 * std::sin(phase)), f, 1 - f));
+    }
+}
+BENCHMARK(BM_pressure_sized_tips)->Arg(8)->Arg(18)->Arg(30)->Unit(benchmark::kMicrosecond);
+
+// The column sums of a small tip alone, as a stroke whose scale changes
+// at every dab makes them: a 23-pixel input (an 18-pixel dab's) at scales
+// of 0.6 to 1 and every offset. range(0): 0 for AVX2, 1 for AVX-512
+// (skipped where the processor lacks the set).
+void BM_tip_column_sums(benchmark::State& state)
+{
+    const bool wide = state.range(0) == 1;
+    if (!(wide ? paint::avx512_available() : paint::avx2_available())) {
+        state.SkipWithError("the processor lacks the set");
+        return;
+    }
+    constexpr int n = 23;
+    paint::BrushBitmap input(n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+            input.at(x, y) = static_cast<std::uint16_t>((x * 37 + y * 11) % 256);
+    std::vector<std::uint32_t> sums(static_cast<std::size_t>(n) * paint::tip_column_sums::columns);
+    std::uint32_t h = 154, t0 = 0;
+    for (auto _ : state) {
+        h = h == 256 ? 154 : h + 1;
+        t0 = (t0 + 97) & 255;
+        if (wide)
+            paint::sum_tip_columns_avx512(input, h, t0, sums.data());
+        else
+            paint::sum_tip_columns_avx2(input, h, t0, sums.data());
+        benchmark::DoNotOptimize(sums.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_tip_column_sums)->Arg(0)->Arg(1);
 
 void BM_get_rotated_tip(benchmark::State& state)
 {

@@ -268,6 +268,40 @@ colour_entry_row entry_row_of(const dab_span_context& span, std::uint16_t counte
     return row;
 }
 
+// The refill with the texture's colours: each entry's paint from the ramp
+// at its texture value.
+[[gnu::noinline]] void replenish_textured_row(dab_span_context& span, const c_brush_color_data::row_setup& setup,
+                                              u16 counter)
+{
+    const u32 m = setup.mix;
+    const u32 e = setup.supplement;
+    const texture_plane_view& plane = setup.plane;
+    const rgb16* ramp = setup.ramp;
+    const u32 strength = setup.strength;
+    const std::uint8_t* tex_row = plane.row(((span.y % plane.height) + plane.height) % plane.height);
+    int tex_column = span.x % plane.width;
+    if (tex_column < 0)
+        tex_column = 0;
+    u32 paint[3];
+    u16* entry = span.color;
+    u16* q = span.sample;
+    for (int i = 0; i < span.count; ++i, entry += 4, q += 4) {
+        u32 u = (static_cast<u32>(q[3]) * m) >> 16;
+        u32 tex = tex_row[tex_column];
+        if (++tex_column == plane.width)
+            tex_column = 0;
+        const rgb16& p = ramp[255 - ((255 - tex) * strength) / 256];
+        paint[0] = p.b;
+        paint[1] = p.g;
+        paint[2] = p.r;
+        for (int k = 0; k < 3; ++k) {
+            u32 v = (entry[k] * (256 - e) + paint[k] * e) / 256;
+            entry[k] = static_cast<u16>((v * (256 - u) + q[k] * u) >> 8);
+        }
+        q[3] = counter;
+    }
+}
+
 }  // namespace
 
 c_brush_color_data::row_setup c_brush_color_data::setup_rows(const c_brush& brush)
@@ -291,6 +325,21 @@ c_brush_color_data::row_setup c_brush_color_data::setup_rows(const c_brush& brus
     // The path asked once: each question asks the processor's sets again,
     // and on SSE2 three of them a row cost a tenth of an inking stroke.
     setup.path = current_dab_path();
+    switch (setup.path) {
+    case dab_path::avx512:
+        setup.sample = sample_entries_avx512;
+        setup.replenish = replenish_entries_avx512;
+        break;
+    case dab_path::avx2:
+        setup.sample = sample_entries_avx2;
+        setup.replenish = replenish_entries_avx2;
+        break;
+    case dab_path::sse2:
+        setup.sample = sample_entries_sse2;
+        setup.replenish = replenish_entries_sse2;
+        break;
+    case dab_path::scalar: break;
+    }
     return setup;
 }
 
@@ -301,16 +350,7 @@ void c_brush_color_data::sample_row(dab_span_context& span, const c_brush& brush
 
 void c_brush_color_data::sample_row(dab_span_context& span, const row_setup& setup) const
 {
-    const colour_entry_row row = entry_row_of(span, static_cast<u16>(stroke_counter));
-    const dab_path path = setup.path;
-    if (path >= dab_path::avx512)
-        sample_entries_avx512(row, setup.mix_s, setup.supplement_s);
-    else if (path >= dab_path::avx2)
-        sample_entries_avx2(row, setup.mix_s, setup.supplement_s);
-    else if (path >= dab_path::sse2)
-        sample_entries_sse2(row, setup.mix_s, setup.supplement_s);
-    else
-        sample_entries(row, setup.mix_s, setup.supplement_s);
+    setup.sample(entry_row_of(span, static_cast<u16>(stroke_counter)), setup.mix_s, setup.supplement_s);
 }
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& brush) const
@@ -326,54 +366,14 @@ void c_brush_color_data::replenish_row(dab_span_context& span, const c_brush& br
 
 void c_brush_color_data::replenish_row(dab_span_context& span, const row_setup& setup) const
 {
-    const u32 m = setup.mix;
-    const u32 e = setup.supplement;
-    const bool textured = setup.textured;
-    const texture_plane_view& plane = setup.plane;
-    const rgb16* ramp = setup.ramp;
-    const u32 strength = setup.strength;
-    const std::uint8_t* tex_row = nullptr;
-    int tex_column = 0;
-    if (textured) {
-        tex_row = plane.row(((span.y % plane.height) + plane.height) % plane.height);
-        tex_column = span.x % plane.width;
-        if (tex_column < 0)
-            tex_column = 0;
-    }
-    auto counter = static_cast<u16>(stroke_counter);
-    if (!textured) {
-        const colour_entry_row row = entry_row_of(span, counter);
-        const dab_path path = setup.path;
-        if (path >= dab_path::avx512)
-            replenish_entries_avx512(row, m, e);
-        else if (path >= dab_path::avx2)
-            replenish_entries_avx2(row, m, e);
-        else if (path >= dab_path::sse2)
-            replenish_entries_sse2(row, m, e);
-        else
-            replenish_entries(row, m, e);
-        return;
-    }
-    u32 paint[3] = {span.paint_color.b, span.paint_color.g, span.paint_color.r};
-    u16* entry = span.color;
-    u16* q = span.sample;
-    for (int i = 0; i < span.count; ++i, entry += 4, q += 4) {
-        u32 u = (static_cast<u32>(q[3]) * m) >> 16;
-        if (textured) {
-            u32 tex = tex_row[tex_column];
-            if (++tex_column == plane.width)
-                tex_column = 0;
-            const rgb16& p = ramp[255 - ((255 - tex) * strength) / 256];
-            paint[0] = p.b;
-            paint[1] = p.g;
-            paint[2] = p.r;
-        }
-        for (int k = 0; k < 3; ++k) {
-            u32 v = (entry[k] * (256 - e) + paint[k] * e) / 256;
-            entry[k] = static_cast<u16>((v * (256 - u) + q[k] * u) >> 8);
-        }
-        q[3] = counter;
-    }
+    // The plain rows call straight through: with the texture's loop in the
+    // same function, each row's call saved and restored the registers the
+    // loop takes (a fifth of the refill's instructions on a small dab).
+    const auto counter = static_cast<u16>(stroke_counter);
+    if (setup.textured)
+        replenish_textured_row(span, setup, counter);
+    else
+        setup.replenish(entry_row_of(span, counter), setup.mix, setup.supplement);
 }
 
 }  // namespace paint

@@ -13,6 +13,7 @@
 #include "brush/kernels/dab_kernels.h"
 #include "brush/kernels/dab_span.h"
 #include "brush/stamp/bitmap16.h"
+#include "brush/stamp/colour_entry_rows.h"
 #include "brush/stamp/dab_views.h"
 #include "foundation/geometry/color.h"
 
@@ -66,6 +67,9 @@ public:
         texture_plane_view plane;
         const rgb16* ramp = nullptr;
         dab_path path = dab_path::scalar;
+        // The path's rows (colour_entry_rows.h), picked once for the dab.
+        void (*sample)(const colour_entry_row&, std::uint32_t, std::uint32_t) = sample_entries;
+        void (*replenish)(const colour_entry_row&, std::uint32_t, std::uint32_t) = replenish_entries;
     };
     static row_setup setup_rows(const c_brush& brush);
     static row_setup setup_rows(const c_brush& brush, const texture_plane_view& plane, const rgb16* ramp);

@@ -6,10 +6,9 @@
 //   colour_entry_rows_avx512.cpp  eight entries a round
 //
 // The sampling takes a round in two registers, an entry in four 32-bit
-// lanes (blue, green, red, alpha), and so does the AVX-512 refill; the AVX2
-// refill takes it in one, an entry in four 16-bit lanes
-// (replenish_entries_words below). A lane type L of the 32-bit forms gives,
-// under these names:
+// lanes (blue, green, red, alpha); the refill takes it in one, an entry in
+// four 16-bit lanes (replenish_entries_words below). A lane type L of the
+// sampling gives, under these names:
 //   entries                    entries a round (two registers)
 //   reg, mask                  32-bit lanes, a condition per lane
 //   under                      a round's cells as sample entries (16-bit)
@@ -26,9 +25,6 @@
 //                              alpha), half h of them widened, all stored
 //   any_untaken(q, counter)    whether a round's samples hold an alpha slot
 //                              other than counter, read as 16-bit values
-//   load_samples(q), store_taken(q, samples, counter)
-//                              a round's samples with the alpha slot set
-//                              (the refill in 32-bit lanes)
 #pragma once
 
 #include <algorithm>
@@ -199,37 +195,6 @@ void replenish_entries_words(const colour_entry_row& row, std::uint32_t m, std::
         W::store(q, v.samples);
     };
     entry_rounds<W>(row, compute, put);
-}
-
-template <typename L>
-void replenish_entries_lanes(const colour_entry_row& row, std::uint32_t m, std::uint32_t e)
-{
-    using reg = typename L::reg;
-    constexpr int half = 2 * L::entries;
-    const reg paint = L::paint_of(row);
-    const reg mix_m = L::set1(int(m)), supplement = L::set1(int(e));
-    const std::uint16_t taken = row.counter;
-    struct values {
-        reg out[2];
-        reg samples;
-    };
-    auto compute = [&](const std::uint16_t* entries, const std::uint16_t* q, const paper_cell*)
-        __attribute__((always_inline)) {
-        values v;
-        v.samples = L::load_samples(q);
-        for (int h = 0; h < 2; ++h) {
-            const reg entry = L::load(entries + half * h);
-            const reg sample = L::load(q + half * h);
-            const reg u = L::template shr<16>(L::mullo(L::spread_fourth(sample), mix_m));
-            v.out[h] = L::colour_of(entry, mix<L>(mix<L>(entry, paint, supplement), sample, u));
-        }
-        return v;
-    };
-    auto put = [&](std::uint16_t* entries, std::uint16_t* q, const values& v) __attribute__((always_inline)) {
-        L::store(entries, v.out[0], v.out[1]);
-        L::store_taken(q, v.samples, taken);
-    };
-    entry_rounds<L>(row, compute, put);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The AVX-512 forms of colour_entry_rows.h (colour_entry_lanes.h): eight
-// entries a round, four to a register; a row's last few in a round laid over the
+// entries a round, the sampling's four to a register, the refill's all
+// eight in one of 16-bit values; a row's last few in a round laid over the
 // one before.
 #include <immintrin.h>
 
@@ -74,10 +75,36 @@ struct entry_lanes_avx512 {
         return _mm512_mask_cmpneq_epi16_mask(0x88888888u, _mm512_loadu_si512(q),
                                              _mm512_set1_epi16(static_cast<short>(counter))) != 0;
     }
-    static reg load_samples(const std::uint16_t* q) { return _mm512_loadu_si512(q); }
-    static void store_taken(std::uint16_t* q, reg samples, std::uint16_t counter)
+};
+
+// A round of eight entries as 32 16-bit values in one register
+// (replenish_entries_words): half the instructions of the refill in 32-bit
+// lanes, two registers a round with a 32-bit multiply for every mix.
+struct entry_words_avx512 {
+    static constexpr int entries = 8;
+    using reg = __m512i;
+
+    static reg load(const std::uint16_t* p) { return _mm512_loadu_si512(p); }
+    static void store(std::uint16_t* p, reg v) { _mm512_storeu_si512(p, v); }
+    static reg set1_16(short v) { return _mm512_set1_epi16(v); }
+    static reg paint(short b, short g, short r)
     {
-        _mm512_storeu_si512(q, _mm512_mask_mov_epi16(samples, 0x88888888u, _mm512_set1_epi16(static_cast<short>(counter))));
+        const auto word = [](short v) { return static_cast<long long>(static_cast<std::uint16_t>(v)); };
+        return _mm512_set1_epi64(word(b) | word(g) << 16 | word(r) << 32);
+    }
+    static reg flip(reg v) { return _mm512_xor_si512(v, _mm512_set1_epi16(short(0x8000))); }
+    static reg unpack_low(reg a, reg b) { return _mm512_unpacklo_epi16(a, b); }
+    static reg unpack_high(reg a, reg b) { return _mm512_unpackhi_epi16(a, b); }
+    static reg madd(reg a, reg b) { return _mm512_madd_epi16(a, b); }
+    static reg sar8(reg a) { return _mm512_srai_epi32(a, 8); }
+    static reg pack(reg a, reg b) { return _mm512_packs_epi32(a, b); }
+    static reg sub16(reg a, reg b) { return _mm512_sub_epi16(a, b); }
+    static reg high_product(reg a, reg b) { return _mm512_mulhi_epu16(a, b); }
+    static reg spread_alpha(reg v) { return _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(v, 0xFF), 0xFF); }
+    static reg colour_of(reg keep, reg v) { return _mm512_mask_blend_epi16(0x77777777u, keep, v); }
+    static reg taken(reg samples, std::uint16_t counter)
+    {
+        return _mm512_mask_blend_epi16(0x88888888u, samples, _mm512_set1_epi16(static_cast<short>(counter)));
     }
 };
 
@@ -90,7 +117,7 @@ void sample_entries_avx512(const colour_entry_row& row, std::uint32_t a, std::ui
 
 void replenish_entries_avx512(const colour_entry_row& row, std::uint32_t m, std::uint32_t e)
 {
-    replenish_entries_lanes<entry_lanes_avx512>(row, m, e);
+    replenish_entries_words<entry_words_avx512>(row, m, e);
 }
 
 }  // namespace paint

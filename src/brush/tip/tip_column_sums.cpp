@@ -138,16 +138,23 @@ bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uin
         at.input = &input;
         at.n = n;
         at.h = h;
-        at.sums.resize(static_cast<std::size_t>(n) * columns);
+        // Room for the largest input once, left as it is: every sum is
+        // written. (Grown with the input's size as a vector, the new part
+        // was cleared first, as long again as the AVX2 sums themselves on
+        // a stroke whose pressure moves its size.)
+        if (!at.sums)
+            at.sums = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(small_tip_limit) * columns);
         if (path == dab_path::avx512)
-            sum_tip_columns_avx512(input, h, t0, at.sums.data());
-        else if (path != dab_path::avx2 || !sum_tip_columns_avx2(input, h, t0, at.sums.data()))
-            sum_columns(input, h, t0, at.sums.data());
+            sum_tip_columns_avx512(input, h, t0, at.sums.get());
+        else if (path != dab_path::avx2 || !sum_tip_columns_avx2(input, h, t0, at.sums.get()))
+            sum_columns(input, h, t0, at.sums.get());
     }
     if (path == dab_path::sse2)
-        add_tip_rows_sse2(at.sums.data(), n, h, u0, len, output);
+        add_tip_rows_sse2(at.sums.get(), n, h, u0, len, output);
+    else if (path == dab_path::avx2)
+        add_tip_rows_avx2(at.sums.get(), n, h, u0, len, output);
     else
-        add_tip_rows_avx2(at.sums.data(), n, h, u0, len, output);
+        add_tip_rows_avx512(at.sums.get(), n, h, u0, len, output);
     return true;
 }
 

@@ -20,7 +20,7 @@
 
 #include <array>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "brush/kernels/dab_kernels.h"
 
@@ -33,8 +33,7 @@ public:
     // Shrinks input (at most small_tip_limit pixels a side) by h / 256 (h at
     // most 256) with the offsets t0, u0 (in 1/256 of an output pixel, below
     // 256) into the len x len top-left pixels of output, as the factory's
-    // passes do, on the path given (the rows with AVX2 for AVX-512 as well,
-    // the column sums with each path's own set; SSE2 for SSE2). False, with
+    // passes do, on the path given (each path's own set). False, with
     // nothing written, for the scalar path, sizes beyond the limits, or
     // when the column sums are neither kept nor to be kept. input must not
     // change while its sums are kept: clear() when it may.
@@ -51,8 +50,9 @@ private:
         const BrushBitmap* input = nullptr;
         int n = 0;
         std::uint32_t h = 0;
-        // n rows of the input's sums into output columns 0 .. columns - 1.
-        std::vector<std::uint32_t> sums;
+        // n rows of the input's sums into output columns 0 .. columns - 1
+        // (room for small_tip_limit rows).
+        std::unique_ptr<std::uint32_t[]> sums;
     };
     std::array<kept, 256> offsets;
     bool keeping_all = true;
@@ -68,15 +68,18 @@ void add_tip_rows_sse2(const std::uint32_t* sums, int n, std::uint32_t h, std::u
                        BrushBitmap& output);
 void add_tip_rows_avx2(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
                        BrushBitmap& output);
+// The same with AVX-512 (call only where the processor has it).
+void add_tip_rows_avx512(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                         BrushBitmap& output);
 
 // The column sums themselves, with AVX-512 (call only where the processor
 // has it): for each of input's rows (at most small_tip_limit pixels a
 // side), tip_column_sums::columns sums into the output columns, shrunk by
 // h / 256 (at most 256) from offset t0, as the plain loop makes them.
 void sum_tip_columns_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums);
-// The same with AVX2 (call only where the processor has it); false, with
-// nothing written, where eight output columns take their input columns
-// from more than 24 (a shrink to below about a half).
+// The same with AVX2 (call only where the processor has it), eight input
+// rows at a time turned over into a register a column; false, with nothing
+// written, for sizes, scales or offsets beyond those limits.
 bool sum_tip_columns_avx2(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums);
 
 }  // namespace paint

@@ -3,7 +3,7 @@
 // block of sixteen output columns picking its first, second, ... input
 // column from both (tip_shrink.h's taps), weighting and adding. Row by row
 // one input pixel at a time, these sums took three times as long as the
-// rows made from them.
+// rows made from them. And the rows themselves, sixteen pixels a register.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -17,6 +17,68 @@
 FP_TARGET_BEGIN_AVX512
 
 namespace paint {
+
+namespace {
+
+// The rows of a shrink whose output rows take V registers of sixteen sums
+// (len at most 16 V): the row being summed (c) and the one after it (x),
+// each row's high halves narrowed to 16 bits and stored under a mask of
+// its len pixels. Where AVX2's rows took a register of eight more for
+// every eight pixels (three for a 19-pixel dab), these take one for
+// sixteen.
+template <int V>
+void add_rows(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len, BrushBitmap& output)
+{
+    static_assert(tip_column_sums::columns == 32, "two registers of sixteen a row");
+    const __mmask32 row_pixels = len >= 32 ? __mmask32(0xFFFFFFFFu) : __mmask32((1u << len) - 1);
+    const __m512i zero = _mm512_setzero_si512();
+    __m512i c0 = zero, c1 = zero, x0 = zero, x1 = zero;
+    int row = 0;
+    const auto move_on = [&]() __attribute__((always_inline)) {
+        const __m256i low = _mm512_cvtepi32_epi16(_mm512_srli_epi32(c0, 16));
+        const __m512i both = V > 1 ? _mm512_inserti64x4(_mm512_castsi256_si512(low),
+                                                        _mm512_cvtepi32_epi16(_mm512_srli_epi32(c1, 16)), 1)
+                                   : _mm512_castsi256_si512(low);
+        _mm512_mask_storeu_epi16(output.row(row), row_pixels, both);
+        c0 = x0;
+        c1 = x1;
+        x0 = x1 = zero;
+        ++row;
+    };
+    std::uint32_t u = u0;
+    for (int m = 0; m < n; ++m, u += h) {
+        const auto k = static_cast<int>(u >> 8);
+        while (row < k && row < len)
+            move_on();
+        const std::uint32_t* from = sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns;
+        const std::uint32_t f = u & 255;
+        const __m512i here = _mm512_set1_epi32(static_cast<int>(weight_here(f, h)));
+        const __m512i s0 = _mm512_loadu_si512(from);
+        c0 = _mm512_add_epi32(c0, _mm512_mullo_epi32(s0, here));
+        const __m512i s1 = V > 1 ? _mm512_loadu_si512(from + 16) : zero;
+        if (V > 1)
+            c1 = _mm512_add_epi32(c1, _mm512_mullo_epi32(s1, here));
+        if (weight_next(f, h) != 0) {
+            const __m512i beyond = _mm512_set1_epi32(static_cast<int>(weight_next(f, h)));
+            x0 = _mm512_add_epi32(x0, _mm512_mullo_epi32(s0, beyond));
+            if (V > 1)
+                x1 = _mm512_add_epi32(x1, _mm512_mullo_epi32(s1, beyond));
+        }
+    }
+    while (row < len)
+        move_on();
+}
+
+}  // namespace
+
+void add_tip_rows_avx512(const std::uint32_t* sums, int n, std::uint32_t h, std::uint32_t u0, int len,
+                         BrushBitmap& output)
+{
+    if (len <= 16)
+        add_rows<1>(sums, n, h, u0, len, output);
+    else
+        add_rows<2>(sums, n, h, u0, len, output);
+}
 
 void sum_tip_columns_avx512(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t* sums)
 {

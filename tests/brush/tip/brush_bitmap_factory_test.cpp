@@ -838,11 +838,11 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 }
 
 // Small tips shrunk from column sums kept per horizontal offset, on SSE2,
-// AVX2 and AVX-512 (their own column sums; AVX2's give way to the plain
-// loop below a shrink of about a half): caller's tips of any 16-bit values (their borders too), each
-// offset met again with other vertical offsets (the kept sums reused) and
-// with another scale (the kept sums replaced), row lengths odd and even on
-// either side of 8 and 16: the direct sums every time.
+// AVX2 and AVX-512 (their own column sums and rows): caller's tips of any
+// 16-bit values (their borders too), each offset met again with other
+// vertical offsets (the kept sums reused) and with another scale (the kept
+// sums replaced), row lengths odd and even on either side of 8 and 16: the
+// direct sums every time.
 TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
 {
     std::vector<dab_path> paths{dab_path::sse2};
