@@ -37,6 +37,13 @@ inline __m256i level8(__m256i v)
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(v, 8), v), _mm256_set1_epi32(127)), 16);
 }
 
+// The lanes of coverage c (0..65535) that the kernels draw, those of level
+// above 0: (257 c + 127) >> 16 passes 0 exactly where c passes 254. One
+// compare where the level's test took two.
+inline __m256i drawn8(__m256i c) { return _mm256_cmpgt_epi32(c, _mm256_set1_epi32(254)); }
+// The lanes of a value of 0..2^31 - 1 above 0 (coverage, an erase amount).
+inline __m256i above_zero8(__m256i v) { return _mm256_cmpgt_epi32(v, _mm256_setzero_si256()); }
+
 // divide_small of the lane code, eight lanes at a time.
 inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_less_one)
 {
@@ -199,7 +206,9 @@ inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128
     __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
     __m256i alpha = _mm256_srli_epi32(t, 16);
     __m256i empty = _mm256_cmpeq_epi32(m, zero);
-    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
+    // A drawn lane's new alpha is at least its coverage, never 0: the
+    // scalar form's test of it holds there.
+    __m256i blended = _mm256_andnot_si256(empty, drawn);
     // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
     __m256i mk = _mm256_madd_epi16(m, k);
     __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
@@ -229,9 +238,9 @@ inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128
     if (_mm256_testz_si256(beyond, blended)) {
         const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n));
         const auto near = [&](__m256i x, __m256 d, __m256i paint) __attribute__((always_inline)) {
-            const __m256 y = _mm256_mul_ps(d, r);
-            // Truncated, one less where negative (y is never a whole number).
-            const __m256i t = _mm256_add_epi32(_mm256_cvttps_epi32(y), _mm256_srai_epi32(_mm256_castps_si256(y), 31));
+            // Rounded down while a float: one step fewer than truncating
+            // and taking one off the negative lanes.
+            const __m256i t = _mm256_cvtps_epi32(_mm256_floor_ps(_mm256_mul_ps(d, r)));
             return select8(blended, _mm256_add_epi32(x, t), select8(copied, paint, x));
         };
         px.b = near(px.b, d_blue, src.v[0]);
@@ -279,7 +288,7 @@ template <bool Tagged>
     } else {
         (void)tag;
     }
-    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    __m256i drawn = drawn8(c);
     if (_mm256_testz_si256(drawn, drawn))
         return false;
     px = load_cells8(cell);
@@ -513,14 +522,14 @@ template <bool Tagged>
                                                 std::uint8_t tag, __m256i live, const ring_constants& rings,
                                                 group_words& w)
 {
-    const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     const __m256i k = level8(c);
-    const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    const __m256i drawn = drawn8(c);
     const bool any_drawn = !_mm256_testz_si256(drawn, drawn);
     [[maybe_unused]] __m256i covered = drawn;
     if constexpr (Tagged) {
-        covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+        covered = above_zero8(c);
         if (_mm256_testz_si256(covered, covered))
             return false;
     } else {
@@ -573,7 +582,7 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
     auto alphas = [&](__m256i alpha_blue, __m256i c) __attribute__((always_inline)) {
         const __m256i x = _mm256_min_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(c, per_coverage), 12), top);
         __m256i a = _mm256_and_si256(alpha_blue, low);
-        const __m256i erasing = _mm256_xor_si256(_mm256_cmpeq_epi32(x, zero), _mm256_set1_epi32(-1));
+        const __m256i erasing = above_zero8(x);
         if (!_mm256_testz_si256(erasing, erasing)) {
             // erased_alpha of dab_kernels.cpp: what the erase leaves of a.
             const __m256i t = _mm256_sub_epi32(top, a);
@@ -777,7 +786,7 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
                 reference = (covered >> j) & 1 ? tag : reference;
             }
         }
-        const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), all);
+        const __m256i drawn = drawn8(c);
         if (!_mm256_testz_si256(drawn, drawn)) {
             cells8 px = load_cells_at(at);
             normal_cells(c, k, drawn, colour, px);
@@ -944,7 +953,7 @@ inline void store_first_wet8(paper_cell* cell, std::uint16_t* s, const wet_group
     const __m256i full = _mm256_set1_epi32(65280);
     __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     __m256i k = level8(c);
-    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    __m256i drawn = drawn8(c);
     if (_mm256_testz_si256(drawn, drawn))
         return false;
     const cells8 px = load_cells8(cell);
@@ -953,7 +962,8 @@ inline void store_first_wet8(paper_cell* cell, std::uint16_t* s, const wet_group
     __m256i m = level8(a);
     // over_alpha: (a 65536 + c 65536 - a c) >> 16, wrapping.
     __m256i n = _mm256_srli_epi32(_mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c)), 16);
-    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(m, zero), _mm256_cmpeq_epi32(n, zero)), drawn);
+    // n is at least the coverage, never 0 in a drawn lane.
+    __m256i blended = _mm256_andnot_si256(_mm256_cmpeq_epi32(m, zero), drawn);
     __m256i mk = _mm256_madd_epi16(m, k);
     __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
     // The paint over the cell as dab_normal lays it: the same divisor and
@@ -1111,21 +1121,29 @@ template <class B>
     // The divisor lies within 2 .. 2^17 in live lanes; the others divide
     // by 1 and are discarded.
     const __m256i den = select8(live, _mm256_sub_epi32(ca, q), _mm256_set1_epi32(1));
-    const reciprocal r_low = reciprocal_of(low_half(den));
-    const reciprocal r_high = reciprocal_of(high_half(den));
     const __m256i rest = _mm256_sub_epi32(full, a);
     const __m256i kept = _mm256_sub_epi32(a, q);
-    const auto channel = [&](__m256i d, __m256i source) __attribute__((always_inline)) {
+    const auto numerator = [&](__m256i d, __m256i source) __attribute__((always_inline)) {
         const __m256i b = blend8<B>(source, d);
         const __m256i y = div65280_8(
             _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
         // c y - q d + a d, wrapping.
-        const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
-        return join(divide(low_half(x), r_low), divide(high_half(x), r_high));
+        return _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
     };
-    out.colour[0] = channel(px.b, src.v[0]);
-    out.colour[1] = channel(px.g, src.v[1]);
-    out.colour[2] = channel(px.r, src.v[2]);
+    const __m256i x[3] = {numerator(px.b, src.v[0]), numerator(px.g, src.v[1]), numerator(px.r, src.v[2])};
+    // The quotients by divide_small8, as a live lane's stays below 2^17:
+    // where q is at most a (always with coverage up to 65280) x is at most
+    // den times the larger of d and y (a 32-bit sum over 65280, at most
+    // 65793); where q passes a, by at most 254, the coverage is above 65280,
+    // so den is above 65000 and x below 2^32. Divided in double precision
+    // (two divisions, each half converted both ways), the screen kernel
+    // drew bench_dab_kernels' 64 x 64 dab in 13.4 microseconds against 10.7
+    // so, the wet screen kernel in 17 against 15.5.
+    const __m256 twice_r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(den));
+    const __m256i den_less_one = _mm256_sub_epi32(den, _mm256_set1_epi32(1));
+#pragma GCC unroll 3
+    for (int ch = 0; ch < 3; ++ch)
+        out.colour[ch] = divide_small8(x[ch], twice_r, den, den_less_one);
     return out;
 }
 
@@ -1139,7 +1157,7 @@ template <class B>
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
-    const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+    const __m256i covered = above_zero8(c);
     if (_mm256_testz_si256(covered, covered))
         return false;
     px = load_cells8(cell);
@@ -1164,9 +1182,8 @@ template <class B>
 [[gnu::always_inline]] inline bool wet_separable_group8(const paper_cell* cell, __m128i coverage, const std::uint16_t* s,
                                                         __m256i live, __m256i u, __m256i e, wet_group8& out)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
-    const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+    const __m256i covered = above_zero8(c);
     if (_mm256_testz_si256(covered, covered))
         return false;
     const cells8 px = load_cells8(cell);
