@@ -383,6 +383,14 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
 // just written would have the processor guess wrong about the stores
 // before it). Rows below eight cells take the four-cell code. OneColour
 // rows (colour step 0) read their colour once.
+//
+// A tagging row of eight cells or more goes as the border kernel's do,
+// without the rings: each group's cells come in and go out whole as three
+// registers, the tag put in their flag doublewords. Eight bytes a cell and
+// then the tag a byte a cell, the group took sixteen stores.
+template <bool Tagged, bool OneColour, bool Rings>
+void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap);
+
 template <bool Tagged, bool OneColour>
 void normal_eight(dab_span_context& span)
 {
@@ -395,6 +403,10 @@ void normal_eight(dab_span_context& span)
             if constexpr (Tagged)
                 dab_stroke_tag_scalar(span);
         }
+        return;
+    }
+    if constexpr (Tagged) {
+        border_eight<true, OneColour, false>(span, 0, 0);
         return;
     }
     const int step = span.color_step;
@@ -517,7 +529,7 @@ inline __m256i permute_by(__m256i v, const std::int32_t (&index)[8])
 // ring's sum, which adds it less than one, so every cell takes the rings'
 // flags. With Tagged the covered cells take the tag in their reference
 // byte.
-template <bool Tagged>
+template <bool Tagged, bool Rings = true>
 [[gnu::always_inline]] inline bool border_group(const paper_cell* cell, __m128i coverage, const colours8& src,
                                                 std::uint8_t tag, __m256i live, const ring_constants& rings,
                                                 group_words& w)
@@ -542,11 +554,15 @@ template <bool Tagged>
         cells8 px{_mm256_and_si256(w.alpha_blue, low), _mm256_srli_epi32(w.alpha_blue, 16),
                   _mm256_and_si256(w.green_red, low), _mm256_srli_epi32(w.green_red, 16)};
         normal_cells(c, k, drawn, src, px);
-        const ring_lanes r = rings_of_eight(rings, px.a, _mm256_and_si256(w.flags, low), c);
-        px.a = select8(drawn, r.alpha, px.a);
+        if constexpr (Rings) {
+            const ring_lanes r = rings_of_eight(rings, px.a, _mm256_and_si256(w.flags, low), c);
+            px.a = select8(drawn, r.alpha, px.a);
+            w.flags = _mm256_or_si256(_mm256_andnot_si256(low, w.flags), r.flags);
+        } else {
+            (void)rings;
+        }
         w.alpha_blue = _mm256_or_si256(_mm256_and_si256(px.a, low), _mm256_slli_epi32(px.b, 16));
         w.green_red = _mm256_or_si256(_mm256_and_si256(px.g, low), _mm256_slli_epi32(px.r, 16));
-        w.flags = _mm256_or_si256(_mm256_andnot_si256(low, w.flags), r.flags);
     }
     if constexpr (Tagged) {
         const __m256i reference = _mm256_set1_epi32(0xFF0000);
@@ -638,16 +654,18 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
 
 // The rows of eight cells and more as normal_eight walks them; shorter rows
 // by the normal kernel and then the rings.
-template <bool Tagged, bool OneColour>
+template <bool Tagged, bool OneColour, bool Rings>
 void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
     const auto tag = static_cast<std::uint8_t>(stroke_tag);
-    if (span.count < 8) {
-        normal_eight<false, OneColour>(span);
-        border_rings_avx2(span, b, interior_cap);
-        if constexpr (Tagged)
-            dab_stroke_tag_avx2(span);
-        return;
+    if constexpr (Rings) {
+        if (span.count < 8) {
+            normal_eight<false, OneColour>(span);
+            border_rings_avx2(span, b, interior_cap);
+            if constexpr (Tagged)
+                dab_stroke_tag_avx2(span);
+            return;
+        }
     }
     const ring_constants rings{_mm256_set1_epi32(int(b)), _mm256_set1_epi32(int(interior_cap))};
     const int step = span.color_step;
@@ -666,7 +684,7 @@ void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interio
     const int separate = whole == span.count ? whole : whole - 8;
     group_words w;
     for (int i = 0; i < separate; i += 8)
-        if (border_group<Tagged>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, rings, w))
+        if (border_group<Tagged, Rings>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, rings, w))
             store_group_words(cell + i, w);
     if (separate == span.count)
         return;
@@ -677,9 +695,9 @@ void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interio
         _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
         _mm256_setzero_si256());
     group_words before;
-    const bool before_drawn = border_group<Tagged>(cell + separate, coverage8(span.coverage + separate),
+    const bool before_drawn = border_group<Tagged, Rings>(cell + separate, coverage8(span.coverage + separate),
                                                    colours_at(separate), tag, all, rings, before);
-    if (border_group<Tagged>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, rings, w))
+    if (border_group<Tagged, Rings>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, rings, w))
         store_group_words(cell + last, w);
     if (before_drawn)
         store_group_words(cell + separate, before);
@@ -689,9 +707,9 @@ template <bool Tagged>
 void border_eight_of(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
     if (span.color_step == 0)
-        border_eight<Tagged, true>(span, b, interior_cap);
+        border_eight<Tagged, true, true>(span, b, interior_cap);
     else
-        border_eight<Tagged, false>(span, b, interior_cap);
+        border_eight<Tagged, false, true>(span, b, interior_cap);
 }
 
 // The first eight bytes of the cells at eight addresses, as load_cells8
