@@ -528,7 +528,8 @@ inline __m256i permute_by(__m256i v, const std::int32_t (&index)[8])
 // kernel leaves (coverage below 255) keeps its outer byte through the
 // ring's sum, which adds it less than one, so every cell takes the rings'
 // flags. With Tagged the covered cells take the tag in their reference
-// byte.
+// byte. Without Rings the drawn cells take the normal kernel's values
+// alone, their flags as they were.
 template <bool Tagged, bool Rings = true>
 [[gnu::always_inline]] inline bool border_group(const paper_cell* cell, __m128i coverage, const colours8& src,
                                                 std::uint8_t tag, __m256i live, const ring_constants& rings,
@@ -653,7 +654,9 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
 }
 
 // The rows of eight cells and more as normal_eight walks them; shorter rows
-// by the normal kernel and then the rings.
+// by the normal kernel and then the rings. Without Rings, the normal kernel
+// of a tagging stroke on rows of eight cells or more: the same groups with
+// the normal kernel and the tag alone.
 template <bool Tagged, bool OneColour, bool Rings>
 void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
