@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
@@ -618,19 +617,22 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
         const __m256i pulled = _mm256_min_epi32(_mm256_max_epi32(mixed, zero), top);
         return permute_by(_mm256_or_si256(_mm256_andnot_si256(low, alpha_blue), pulled), group_tables.position_from[0]);
     };
+    // The coverage held apart from the span, which the cells' stores might
+    // otherwise reach.
+    const std::uint16_t* const coverage = span.coverage;
     const int whole = span.count & ~7;
     paper_cell* cell = span.cells;
     for (int i = 0; i < whole; i += 8, cell += 8) {
         auto* at = reinterpret_cast<__m256i*>(cell);
         const __m256i r0 = _mm256_loadu_si256(at), r1 = _mm256_loadu_si256(at + 1), r2 = _mm256_loadu_si256(at + 2);
-        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(span.coverage + i)));
+        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(coverage + i)));
         _mm256_storeu_si256(at, _mm256_blend_epi32(r0, back, 0x49));
         _mm256_storeu_si256(at + 1, _mm256_blend_epi32(r1, back, 0x92));
         _mm256_storeu_si256(at + 2, _mm256_blend_epi32(r2, back, 0x24));
     }
-    // The last one to seven cells by masked moves, which touch no word past
-    // the row; the lanes past it read as cells of alpha 0 and no coverage,
-    // which add nothing to the sum and are not written.
+    // The last one to seven cells and their coverage by masked moves, which
+    // touch no word past the row; the lanes past it read as cells of alpha
+    // 0 and no coverage, which add nothing to the sum and are not written.
     const int rest = span.count - whole;
     if (rest > 0) {
         const short_row_masks masks = short_row_masks_of(rest);
@@ -638,9 +640,8 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
         const __m256i r0 = _mm256_maskload_epi32(words, masks.words[0]);
         const __m256i r1 = _mm256_maskload_epi32(words + 8, masks.words[1]);
         const __m256i r2 = _mm256_maskload_epi32(words + 16, masks.words[2]);
-        alignas(16) std::uint16_t cover[8] = {};
-        std::memcpy(cover, span.coverage + whole, sizeof(std::uint16_t) * std::size_t(rest));
-        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(cover)));
+        const __m256i back =
+            alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(short_row_coverage(coverage + whole, rest)));
         _mm256_maskstore_epi32(words, masks.words[0], _mm256_blend_epi32(r0, back, 0x49));
         _mm256_maskstore_epi32(words + 8, masks.words[1], _mm256_blend_epi32(r1, back, 0x92));
         _mm256_maskstore_epi32(words + 16, masks.words[2], _mm256_blend_epi32(r2, back, 0x24));
