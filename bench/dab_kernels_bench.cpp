@@ -109,6 +109,10 @@ BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_scalar)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_sse2)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_avx2)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_avx512)->Arg(0)->Arg(4);
+// The normal kernel and the stroke tag in one pass, as a tagging stroke
+// draws.
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_tagged_avx2)->Arg(0)->Arg(4);
+BENCHMARK_TEMPLATE(BM_kernel, paint::dab_normal_tagged_avx512)->Arg(0)->Arg(4);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_alpha_add_scalar)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_alpha_add_sse2)->Arg(0);
 BENCHMARK_TEMPLATE(BM_kernel, paint::dab_alpha_add_avx2)->Arg(0);

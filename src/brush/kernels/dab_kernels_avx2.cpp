@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "brush/brush.h"
 #include "brush/kernels/dab_kernels.h"
@@ -36,6 +35,13 @@ inline __m256i level8(__m256i v)
 {
     return _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(v, 8), v), _mm256_set1_epi32(127)), 16);
 }
+
+// The lanes of coverage c (0..65535) that the kernels draw, those of level
+// above 0: (257 c + 127) >> 16 passes 0 exactly where c passes 254. One
+// compare where the level's test took two.
+inline __m256i drawn8(__m256i c) { return _mm256_cmpgt_epi32(c, _mm256_set1_epi32(254)); }
+// The lanes of a value of 0..2^31 - 1 above 0 (coverage, an erase amount).
+inline __m256i above_zero8(__m256i v) { return _mm256_cmpgt_epi32(v, _mm256_setzero_si256()); }
 
 // divide_small of the lane code, eight lanes at a time.
 inline __m256i divide_small8(__m256i x, __m256 twice_r, __m256i n, __m256i n_less_one)
@@ -199,7 +205,9 @@ inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128
     __m256i t = _mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c));
     __m256i alpha = _mm256_srli_epi32(t, 16);
     __m256i empty = _mm256_cmpeq_epi32(m, zero);
-    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(empty, _mm256_cmpeq_epi32(alpha, zero)), drawn);
+    // A drawn lane's new alpha is at least its coverage, never 0: the
+    // scalar form's test of it holds there.
+    __m256i blended = _mm256_andnot_si256(empty, drawn);
     // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
     __m256i mk = _mm256_madd_epi16(m, k);
     __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
@@ -229,9 +237,9 @@ inline __m128i coverage8(const std::uint16_t* coverage) { return _mm_loadu_si128
     if (_mm256_testz_si256(beyond, blended)) {
         const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(n));
         const auto near = [&](__m256i x, __m256 d, __m256i paint) __attribute__((always_inline)) {
-            const __m256 y = _mm256_mul_ps(d, r);
-            // Truncated, one less where negative (y is never a whole number).
-            const __m256i t = _mm256_add_epi32(_mm256_cvttps_epi32(y), _mm256_srai_epi32(_mm256_castps_si256(y), 31));
+            // Rounded down while a float: one step fewer than truncating
+            // and taking one off the negative lanes.
+            const __m256i t = _mm256_cvtps_epi32(_mm256_floor_ps(_mm256_mul_ps(d, r)));
             return select8(blended, _mm256_add_epi32(x, t), select8(copied, paint, x));
         };
         px.b = near(px.b, d_blue, src.v[0]);
@@ -279,7 +287,7 @@ template <bool Tagged>
     } else {
         (void)tag;
     }
-    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    __m256i drawn = drawn8(c);
     if (_mm256_testz_si256(drawn, drawn))
         return false;
     px = load_cells8(cell);
@@ -374,6 +382,14 @@ void normal_short(dab_span_context& span, std::uint8_t tag)
 // just written would have the processor guess wrong about the stores
 // before it). Rows below eight cells take the four-cell code. OneColour
 // rows (colour step 0) read their colour once.
+//
+// A tagging row of eight cells or more goes as the border kernel's do,
+// without the rings: each group's cells come in and go out whole as three
+// registers, the tag put in their flag doublewords. Eight bytes a cell and
+// then the tag a byte a cell, the group took sixteen stores.
+template <bool Tagged, bool OneColour, bool Rings>
+void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap);
+
 template <bool Tagged, bool OneColour>
 void normal_eight(dab_span_context& span)
 {
@@ -386,6 +402,10 @@ void normal_eight(dab_span_context& span)
             if constexpr (Tagged)
                 dab_stroke_tag_scalar(span);
         }
+        return;
+    }
+    if constexpr (Tagged) {
+        border_eight<true, OneColour, false>(span, 0, 0);
         return;
     }
     const int step = span.color_step;
@@ -507,20 +527,21 @@ inline __m256i permute_by(__m256i v, const std::int32_t (&index)[8])
 // kernel leaves (coverage below 255) keeps its outer byte through the
 // ring's sum, which adds it less than one, so every cell takes the rings'
 // flags. With Tagged the covered cells take the tag in their reference
-// byte.
-template <bool Tagged>
+// byte. Without Rings the drawn cells take the normal kernel's values
+// alone, their flags as they were.
+template <bool Tagged, bool Rings = true>
 [[gnu::always_inline]] inline bool border_group(const paper_cell* cell, __m128i coverage, const colours8& src,
                                                 std::uint8_t tag, __m256i live, const ring_constants& rings,
                                                 group_words& w)
 {
-    const __m256i zero = _mm256_setzero_si256(), low = _mm256_set1_epi32(0xFFFF);
+    const __m256i low = _mm256_set1_epi32(0xFFFF);
     const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     const __m256i k = level8(c);
-    const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    const __m256i drawn = drawn8(c);
     const bool any_drawn = !_mm256_testz_si256(drawn, drawn);
     [[maybe_unused]] __m256i covered = drawn;
     if constexpr (Tagged) {
-        covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+        covered = above_zero8(c);
         if (_mm256_testz_si256(covered, covered))
             return false;
     } else {
@@ -533,11 +554,15 @@ template <bool Tagged>
         cells8 px{_mm256_and_si256(w.alpha_blue, low), _mm256_srli_epi32(w.alpha_blue, 16),
                   _mm256_and_si256(w.green_red, low), _mm256_srli_epi32(w.green_red, 16)};
         normal_cells(c, k, drawn, src, px);
-        const ring_lanes r = rings_of_eight(rings, px.a, _mm256_and_si256(w.flags, low), c);
-        px.a = select8(drawn, r.alpha, px.a);
+        if constexpr (Rings) {
+            const ring_lanes r = rings_of_eight(rings, px.a, _mm256_and_si256(w.flags, low), c);
+            px.a = select8(drawn, r.alpha, px.a);
+            w.flags = _mm256_or_si256(_mm256_andnot_si256(low, w.flags), r.flags);
+        } else {
+            (void)rings;
+        }
         w.alpha_blue = _mm256_or_si256(_mm256_and_si256(px.a, low), _mm256_slli_epi32(px.b, 16));
         w.green_red = _mm256_or_si256(_mm256_and_si256(px.g, low), _mm256_slli_epi32(px.r, 16));
-        w.flags = _mm256_or_si256(_mm256_andnot_si256(low, w.flags), r.flags);
     }
     if constexpr (Tagged) {
         const __m256i reference = _mm256_set1_epi32(0xFF0000);
@@ -573,7 +598,7 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
     auto alphas = [&](__m256i alpha_blue, __m256i c) __attribute__((always_inline)) {
         const __m256i x = _mm256_min_epi32(_mm256_srli_epi32(_mm256_mullo_epi32(c, per_coverage), 12), top);
         __m256i a = _mm256_and_si256(alpha_blue, low);
-        const __m256i erasing = _mm256_xor_si256(_mm256_cmpeq_epi32(x, zero), _mm256_set1_epi32(-1));
+        const __m256i erasing = above_zero8(x);
         if (!_mm256_testz_si256(erasing, erasing)) {
             // erased_alpha of dab_kernels.cpp: what the erase leaves of a.
             const __m256i t = _mm256_sub_epi32(top, a);
@@ -592,19 +617,22 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
         const __m256i pulled = _mm256_min_epi32(_mm256_max_epi32(mixed, zero), top);
         return permute_by(_mm256_or_si256(_mm256_andnot_si256(low, alpha_blue), pulled), group_tables.position_from[0]);
     };
+    // The coverage held apart from the span, which the cells' stores might
+    // otherwise reach.
+    const std::uint16_t* const coverage = span.coverage;
     const int whole = span.count & ~7;
     paper_cell* cell = span.cells;
     for (int i = 0; i < whole; i += 8, cell += 8) {
         auto* at = reinterpret_cast<__m256i*>(cell);
         const __m256i r0 = _mm256_loadu_si256(at), r1 = _mm256_loadu_si256(at + 1), r2 = _mm256_loadu_si256(at + 2);
-        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(span.coverage + i)));
+        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(coverage + i)));
         _mm256_storeu_si256(at, _mm256_blend_epi32(r0, back, 0x49));
         _mm256_storeu_si256(at + 1, _mm256_blend_epi32(r1, back, 0x92));
         _mm256_storeu_si256(at + 2, _mm256_blend_epi32(r2, back, 0x24));
     }
-    // The last one to seven cells by masked moves, which touch no word past
-    // the row; the lanes past it read as cells of alpha 0 and no coverage,
-    // which add nothing to the sum and are not written.
+    // The last one to seven cells and their coverage by masked moves, which
+    // touch no word past the row; the lanes past it read as cells of alpha
+    // 0 and no coverage, which add nothing to the sum and are not written.
     const int rest = span.count - whole;
     if (rest > 0) {
         const short_row_masks masks = short_row_masks_of(rest);
@@ -612,9 +640,8 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
         const __m256i r0 = _mm256_maskload_epi32(words, masks.words[0]);
         const __m256i r1 = _mm256_maskload_epi32(words + 8, masks.words[1]);
         const __m256i r2 = _mm256_maskload_epi32(words + 16, masks.words[2]);
-        alignas(16) std::uint16_t cover[8] = {};
-        std::memcpy(cover, span.coverage + whole, sizeof(std::uint16_t) * std::size_t(rest));
-        const __m256i back = alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(coverage8(cover)));
+        const __m256i back =
+            alphas(alpha_blue_of(r0, r1, r2), _mm256_cvtepu16_epi32(short_row_coverage(coverage + whole, rest)));
         _mm256_maskstore_epi32(words, masks.words[0], _mm256_blend_epi32(r0, back, 0x49));
         _mm256_maskstore_epi32(words + 8, masks.words[1], _mm256_blend_epi32(r1, back, 0x92));
         _mm256_maskstore_epi32(words + 16, masks.words[2], _mm256_blend_epi32(r2, back, 0x24));
@@ -628,17 +655,21 @@ void erase_then_average_eight(dab_span_context& span, int e, int s, c_running_av
 }
 
 // The rows of eight cells and more as normal_eight walks them; shorter rows
-// by the normal kernel and then the rings.
-template <bool Tagged, bool OneColour>
+// by the normal kernel and then the rings. Without Rings, the normal kernel
+// of a tagging stroke on rows of eight cells or more: the same groups with
+// the normal kernel and the tag alone.
+template <bool Tagged, bool OneColour, bool Rings>
 void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
     const auto tag = static_cast<std::uint8_t>(stroke_tag);
-    if (span.count < 8) {
-        normal_eight<false, OneColour>(span);
-        border_rings_avx2(span, b, interior_cap);
-        if constexpr (Tagged)
-            dab_stroke_tag_avx2(span);
-        return;
+    if constexpr (Rings) {
+        if (span.count < 8) {
+            normal_eight<false, OneColour>(span);
+            border_rings_avx2(span, b, interior_cap);
+            if constexpr (Tagged)
+                dab_stroke_tag_avx2(span);
+            return;
+        }
     }
     const ring_constants rings{_mm256_set1_epi32(int(b)), _mm256_set1_epi32(int(interior_cap))};
     const int step = span.color_step;
@@ -657,7 +688,7 @@ void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interio
     const int separate = whole == span.count ? whole : whole - 8;
     group_words w;
     for (int i = 0; i < separate; i += 8)
-        if (border_group<Tagged>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, rings, w))
+        if (border_group<Tagged, Rings>(cell + i, coverage8(span.coverage + i), colours_at(i), tag, all, rings, w))
             store_group_words(cell + i, w);
     if (separate == span.count)
         return;
@@ -668,9 +699,9 @@ void border_eight(dab_span_context& span, std::uint32_t b, std::uint32_t interio
         _mm256_add_epi32(_mm256_set1_epi32(last - whole + 1), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)),
         _mm256_setzero_si256());
     group_words before;
-    const bool before_drawn = border_group<Tagged>(cell + separate, coverage8(span.coverage + separate),
+    const bool before_drawn = border_group<Tagged, Rings>(cell + separate, coverage8(span.coverage + separate),
                                                    colours_at(separate), tag, all, rings, before);
-    if (border_group<Tagged>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, rings, w))
+    if (border_group<Tagged, Rings>(cell + last, coverage8(span.coverage + last), colours_at(last), tag, live, rings, w))
         store_group_words(cell + last, w);
     if (before_drawn)
         store_group_words(cell + separate, before);
@@ -680,9 +711,9 @@ template <bool Tagged>
 void border_eight_of(dab_span_context& span, std::uint32_t b, std::uint32_t interior_cap)
 {
     if (span.color_step == 0)
-        border_eight<Tagged, true>(span, b, interior_cap);
+        border_eight<Tagged, true, true>(span, b, interior_cap);
     else
-        border_eight<Tagged, false>(span, b, interior_cap);
+        border_eight<Tagged, false, true>(span, b, interior_cap);
 }
 
 // The first eight bytes of the cells at eight addresses, as load_cells8
@@ -777,7 +808,7 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
                 reference = (covered >> j) & 1 ? tag : reference;
             }
         }
-        const __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), all);
+        const __m256i drawn = drawn8(c);
         if (!_mm256_testz_si256(drawn, drawn)) {
             cells8 px = load_cells_at(at);
             normal_cells(c, k, drawn, colour, px);
@@ -944,7 +975,7 @@ inline void store_first_wet8(paper_cell* cell, std::uint16_t* s, const wet_group
     const __m256i full = _mm256_set1_epi32(65280);
     __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
     __m256i k = level8(c);
-    __m256i drawn = _mm256_xor_si256(_mm256_cmpeq_epi32(k, zero), _mm256_set1_epi32(-1));
+    __m256i drawn = drawn8(c);
     if (_mm256_testz_si256(drawn, drawn))
         return false;
     const cells8 px = load_cells8(cell);
@@ -953,7 +984,8 @@ inline void store_first_wet8(paper_cell* cell, std::uint16_t* s, const wet_group
     __m256i m = level8(a);
     // over_alpha: (a 65536 + c 65536 - a c) >> 16, wrapping.
     __m256i n = _mm256_srli_epi32(_mm256_sub_epi32(_mm256_slli_epi32(_mm256_add_epi32(a, c), 16), _mm256_mullo_epi32(a, c)), 16);
-    __m256i blended = _mm256_andnot_si256(_mm256_or_si256(_mm256_cmpeq_epi32(m, zero), _mm256_cmpeq_epi32(n, zero)), drawn);
+    // n is at least the coverage, never 0 in a drawn lane.
+    __m256i blended = _mm256_andnot_si256(_mm256_cmpeq_epi32(m, zero), drawn);
     __m256i mk = _mm256_madd_epi16(m, k);
     __m256i w = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(_mm256_slli_epi32(mk, 8), mk), _mm256_set1_epi32(128)), 8);
     // The paint over the cell as dab_normal lays it: the same divisor and
@@ -1111,21 +1143,29 @@ template <class B>
     // The divisor lies within 2 .. 2^17 in live lanes; the others divide
     // by 1 and are discarded.
     const __m256i den = select8(live, _mm256_sub_epi32(ca, q), _mm256_set1_epi32(1));
-    const reciprocal r_low = reciprocal_of(low_half(den));
-    const reciprocal r_high = reciprocal_of(high_half(den));
     const __m256i rest = _mm256_sub_epi32(full, a);
     const __m256i kept = _mm256_sub_epi32(a, q);
-    const auto channel = [&](__m256i d, __m256i source) __attribute__((always_inline)) {
+    const auto numerator = [&](__m256i d, __m256i source) __attribute__((always_inline)) {
         const __m256i b = blend8<B>(source, d);
         const __m256i y = div65280_8(
             _mm256_add_epi32(_mm256_add_epi32(_mm256_mullo_epi32(b, a), _mm256_mullo_epi32(source, rest)), full));
         // c y - q d + a d, wrapping.
-        const __m256i x = _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
-        return join(divide(low_half(x), r_low), divide(high_half(x), r_high));
+        return _mm256_add_epi32(_mm256_mullo_epi32(c, y), _mm256_mullo_epi32(kept, d));
     };
-    out.colour[0] = channel(px.b, src.v[0]);
-    out.colour[1] = channel(px.g, src.v[1]);
-    out.colour[2] = channel(px.r, src.v[2]);
+    const __m256i x[3] = {numerator(px.b, src.v[0]), numerator(px.g, src.v[1]), numerator(px.r, src.v[2])};
+    // The quotients by divide_small8, as a live lane's stays below 2^17:
+    // where q is at most a (always with coverage up to 65280) x is at most
+    // den times the larger of d and y (a 32-bit sum over 65280, at most
+    // 65793); where q passes a, by at most 254, the coverage is above 65280,
+    // so den is above 65000 and x below 2^32. Divided in double precision
+    // (two divisions, each half converted both ways), the screen kernel
+    // drew bench_dab_kernels' 64 x 64 dab in 13.4 microseconds against 10.7
+    // so, the wet screen kernel in 17 against 15.5.
+    const __m256 twice_r = _mm256_div_ps(_mm256_set1_ps(2.0f), _mm256_cvtepi32_ps(den));
+    const __m256i den_less_one = _mm256_sub_epi32(den, _mm256_set1_epi32(1));
+#pragma GCC unroll 3
+    for (int ch = 0; ch < 3; ++ch)
+        out.colour[ch] = divide_small8(x[ch], twice_r, den, den_less_one);
     return out;
 }
 
@@ -1139,7 +1179,7 @@ template <class B>
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
-    const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+    const __m256i covered = above_zero8(c);
     if (_mm256_testz_si256(covered, covered))
         return false;
     px = load_cells8(cell);
@@ -1164,9 +1204,8 @@ template <class B>
 [[gnu::always_inline]] inline bool wet_separable_group8(const paper_cell* cell, __m128i coverage, const std::uint16_t* s,
                                                         __m256i live, __m256i u, __m256i e, wet_group8& out)
 {
-    const __m256i zero = _mm256_setzero_si256();
     const __m256i c = _mm256_and_si256(_mm256_cvtepu16_epi32(coverage), live);
-    const __m256i covered = _mm256_xor_si256(_mm256_cmpeq_epi32(c, zero), _mm256_set1_epi32(-1));
+    const __m256i covered = above_zero8(c);
     if (_mm256_testz_si256(covered, covered))
         return false;
     const cells8 px = load_cells8(cell);

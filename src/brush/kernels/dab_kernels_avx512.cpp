@@ -269,7 +269,9 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         const __m512i t = _mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c));
         const __m512i alpha = _mm512_srli_epi32(t, 16);
         const __mmask16 empty = _mm512_cmpeq_epi32_mask(m, zero);
-        const __mmask16 blended = __mmask16(drawn & ~empty & _mm512_test_epi32_mask(alpha, alpha));
+        // A drawn lane's new alpha is at least its coverage, never 0: the
+        // scalar form's test of it holds there.
+        const __mmask16 blended = __mmask16(drawn & ~empty);
         // Both levels are below 2^15, so one 16-bit multiply-add gives m k.
         const __m512i mk = _mm512_madd_epi16(m, k);
         const __m512i w = _mm512_srli_epi32(
@@ -297,11 +299,10 @@ inline void normal_group16(paper_cell* cell, const std::uint16_t* coverage, cons
         if (_mm512_mask_cmp_ps_mask(blended, largest, _mm512_set1_ps(4190000.0f), _CMP_NLT_UQ) == 0) {
             const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_cvtepi32_ps(n));
             const auto near = [&](__m512i x, __m512 d, __m512i source) {
-                const __m512 y = _mm512_mul_ps(d, r);
-                // Truncated, one less where negative (y is never a whole
-                // number).
+                // Converted rounding down: one step where truncating took
+                // three.
                 const __m512i t =
-                    _mm512_add_epi32(_mm512_cvttps_epi32(y), _mm512_srai_epi32(_mm512_castps_si512(y), 31));
+                    _mm512_cvt_roundps_epi32(_mm512_mul_ps(d, r), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
                 return _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(x, copied, source), blended,
                                              _mm512_add_epi32(x, t));
             };
@@ -478,16 +479,6 @@ struct wide_difference {
     static __m512i blend(__m512i s, __m512i d) { return _mm512_abs_epi32(_mm512_sub_epi32(d, s)); }
 };
 
-// floor(x / den) for unsigned 32-bit x and 1 <= den < 2^17, eight lanes,
-// given r = 1 / den in double precision: the product's error stays far
-// below both the nudge and the distance 1 / den between a non-integer
-// quotient and the next integer, so the floor is exact.
-inline __m256i divide8(__m256i x, __m512d r)
-{
-    const __m512d value = _mm512_cvtepu32_pd(x);
-    return _mm512_cvttpd_epu32(_mm512_add_pd(_mm512_mul_pd(value, r), _mm512_set1_pd(1.0 / (1 << 20))));
-}
-
 // What the separable kernels work out for a group (separable_colour and
 // separable_alpha in dab_kernels.cpp): the capped alpha a, the new alpha n
 // and the blended colour (blue, green, red) of the lanes in covered with
@@ -515,9 +506,14 @@ inline separable16 separable_parts16(const cells16& px, __m512i c, __mmask16 cov
     // The divisor c + a - a c / 65280 lies within 2 .. 2^17 wherever c and a
     // are non-zero; elsewhere it is 1 and the lane's quotient is not used.
     const __m512i den = _mm512_mask_sub_epi32(_mm512_set1_epi32(1), __mmask16(covered & ~out.empty), ca, q);
-    const __m512d one = _mm512_set1_pd(1.0);
-    const __m512d r_low = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_castsi512_si256(den)));
-    const __m512d r_high = _mm512_div_pd(one, _mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(den, 1)));
+    // A live lane's quotient stays below 2^17 (separable_parts8 in
+    // dab_kernels_avx2.cpp): x / 2 times 2 / den in single precision, less
+    // 1/16, is its floor or one below, which the remainder tells. Divided
+    // in double precision (two divisions, each half converted both ways),
+    // the screen kernel drew bench_dab_kernels' 64 x 64 dab in 6.6
+    // microseconds against 6.1 so.
+    const __m512 twice_r = _mm512_div_ps(_mm512_set1_ps(2.0f), _mm512_cvtepi32_ps(den));
+    const __m512i den_less_one = _mm512_sub_epi32(den, _mm512_set1_epi32(1));
     const __m512i rest = _mm512_sub_epi32(full, a);
     const __m512i kept = _mm512_sub_epi32(a, q);
     const __m512i cell_channel[3] = {px.b, px.g, px.r};
@@ -530,8 +526,10 @@ inline separable16 separable_parts16(const cells16& px, __m512i c, __mmask16 cov
             _mm512_add_epi32(_mm512_add_epi32(_mm512_mullo_epi32(b, a), _mm512_mullo_epi32(s, rest)), full));
         // c y - q d + a d, wrapping.
         const __m512i x = _mm512_add_epi32(_mm512_mullo_epi32(c, y), _mm512_mullo_epi32(kept, d));
-        out.colour[ch] = _mm512_inserti64x4(_mm512_castsi256_si512(divide8(_mm512_castsi512_si256(x), r_low)),
-                                            divide8(_mm512_extracti64x4_epi64(x, 1), r_high), 1);
+        const __m512 estimate = _mm512_mul_ps(_mm512_cvtepi32_ps(_mm512_srli_epi32(x, 1)), twice_r);
+        const __m512i low = _mm512_cvttps_epi32(_mm512_sub_ps(estimate, _mm512_set1_ps(0.0625f)));
+        const __m512i left = _mm512_sub_epi32(x, _mm512_mullo_epi32(low, den));
+        out.colour[ch] = _mm512_mask_add_epi32(low, _mm512_cmpgt_epi32_mask(left, den_less_one), low, _mm512_set1_epi32(1));
     }
     return out;
 }

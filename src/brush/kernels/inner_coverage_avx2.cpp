@@ -8,7 +8,6 @@
 // third doublewords, their other three bytes as they were read.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "brush/kernels/dab_span.h"
@@ -25,24 +24,29 @@ namespace {
 constexpr int group = 8;
 
 // The flags of count (1..8) cells from cells on, with their coverage;
-// nothing past them is read or written.
+// nothing past them is read or written. Whole groups come with count a
+// constant 8: the row's groups run in a loop of their own and its last one
+// to seven cells after it.
 [[gnu::always_inline]] inline void inner_group8(paper_cell* cells, const std::uint16_t* coverage, int count)
 {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(count), lane);
     __m128i words;
     if (count == group) {
         words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage));
     } else {
-        alignas(16) std::uint16_t last[group] = {};
-        std::copy_n(coverage, count, last);
-        words = _mm_load_si128(reinterpret_cast<const __m128i*>(last));
+        // The whole pairs by a masked move, an odd last value put in its
+        // lane.
+        const __m128i pairs = _mm_cmpgt_epi32(_mm_set1_epi32(count / 2), _mm_setr_epi32(0, 1, 2, 3));
+        words = _mm_maskload_epi32(reinterpret_cast<const int*>(coverage), pairs);
+        if (count & 1)
+            words = _mm_or_si128(words, _mm_and_si128(_mm_set1_epi16(static_cast<short>(coverage[count - 1])),
+                                                      _mm_cmpeq_epi16(_mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7),
+                                                                      _mm_set1_epi16(static_cast<short>(count - 1)))));
     }
     const __m256i c = _mm256_cvtepu16_epi32(words);
-    // level(c) = (257 c + 127) >> 16 above 0.
-    const __m256i level = _mm256_srli_epi32(
-        _mm256_add_epi32(_mm256_mullo_epi32(c, _mm256_set1_epi32(257)), _mm256_set1_epi32(127)), 16);
-    const __m256i covered = _mm256_andnot_si256(_mm256_cmpeq_epi32(level, _mm256_setzero_si256()), live);
+    // level(c) = (257 c + 127) >> 16 is above 0 exactly where c passes 254
+    // (the lanes past the row hold 0).
+    const __m256i covered = _mm256_cmpgt_epi32(c, _mm256_set1_epi32(254));
     if (_mm256_testz_si256(covered, covered))
         return;
     auto* dwords = reinterpret_cast<int*>(cells);
@@ -51,13 +55,12 @@ constexpr int group = 8;
     // their index and mask tables from memory at every step (a 64 x 64 dab
     // in bench_dab_kernels went from 340-450 to 460-720 megapixels per
     // second).
-    __m256i raw[3], mask[3];
+    __m256i raw[3];
 #pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        mask[k] = _mm256_cmpgt_epi32(_mm256_set1_epi32(3 * count - 8 * k), lane);
+    for (int k = 0; k < 3; ++k)
         raw[k] = count == group ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dwords + 8 * k))
-                                : _mm256_maskload_epi32(dwords + 8 * k, mask[k]);
-    }
+                                : _mm256_maskload_epi32(dwords + 8 * k,
+                                                        _mm256_cmpgt_epi32(_mm256_set1_epi32(3 * count - 8 * k), lane));
     // Third doublewords: cells 0-1 at 2, 5 of the first register, 2-4 at
     // 0, 3, 6 of the second, 5-7 at 1, 4, 7 of the third.
     const __m256i third = _mm256_blend_epi32(
@@ -88,8 +91,16 @@ constexpr int group = 8;
 
 void dab_inner_coverage_avx2(dab_span_context& span)
 {
-    for (int i = 0; i < span.count; i += group)
-        inner_group8(span.cells + i, span.coverage + i, std::min(group, span.count - i));
+    // Held apart from the span: the cells' stores might otherwise reach its
+    // fields, which were read again after every group.
+    paper_cell* const cells = span.cells;
+    const std::uint16_t* const coverage = span.coverage;
+    const int count = span.count;
+    const int whole = count & ~(group - 1);
+    for (int i = 0; i < whole; i += group)
+        inner_group8(cells + i, coverage + i, group);
+    if (whole < count)
+        inner_group8(cells + whole, coverage + whole, count - whole);
 }
 
 }  // namespace paint

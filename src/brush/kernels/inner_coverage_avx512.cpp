@@ -8,7 +8,6 @@
 // cells, so every other byte of the row stays as it was.
 #include <immintrin.h>
 
-#include <algorithm>
 #include <cstdint>
 
 #include "brush/kernels/dab_span.h"
@@ -54,20 +53,32 @@ struct inner_flag_places {
     }
 };
 
-// Sixteen cells from cells on, with their coverage.
-inline void inner_group(paper_cell* cells, const std::uint16_t* coverage, const inner_flag_places& at)
+// The first count (1..16) cells from cells on, with their coverage; nothing
+// past them is read or written (the masked loads read nothing there, and
+// only covered cells' flags are stored). Whole groups come with count a
+// constant 16.
+[[gnu::always_inline]] inline void inner_group(paper_cell* cells, const std::uint16_t* coverage, int count,
+                                               const inner_flag_places& at)
 {
-    const __m512i c = _mm512_cvtepu16_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage)));
-    // level(c) = (257 c + 127) >> 16 above 0.
-    const __m512i level = _mm512_srli_epi32(
-        _mm512_add_epi32(_mm512_mullo_epi32(c, _mm512_set1_epi32(257)), _mm512_set1_epi32(127)), 16);
-    const __mmask16 covered = _mm512_test_epi32_mask(level, level);
+    const __m512i c = _mm512_cvtepu16_epi32(
+        count == group ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coverage))
+                       : _mm512_castsi512_si256(_mm512_maskz_loadu_epi16(__mmask32((1u << count) - 1), coverage)));
+    // level(c) = (257 c + 127) >> 16 is above 0 exactly where c passes 254.
+    const __mmask16 covered = _mm512_cmpgt_epu32_mask(c, _mm512_set1_epi32(254));
     if (!covered)
         return;
     auto* bytes = reinterpret_cast<std::uint8_t*>(cells);
     __m512i row[3];
-    for (int k = 0; k < 3; ++k)
-        row[k] = _mm512_loadu_si512(bytes + 64 * k);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        if (count == group) {
+            row[k] = _mm512_loadu_si512(bytes + 64 * k);
+        } else {
+            const int dwords = 3 * count - 16 * k;
+            const __mmask16 live = dwords >= 16 ? __mmask16(0xFFFF) : dwords <= 0 ? __mmask16(0) : __mmask16((1u << dwords) - 1);
+            row[k] = _mm512_maskz_loadu_epi32(live, bytes + 64 * k);
+        }
+    }
     const __m512i words = _mm512_mask_permutexvar_epi16(_mm512_permutex2var_epi16(row[0], at.from_low, row[1]),
                                                         0xFC00, at.from_high, row[2]);
     const __m512i inner =
@@ -78,6 +89,7 @@ inline void inner_group(paper_cell* cells, const std::uint16_t* coverage, const 
     const __m512i fresh = _mm512_zextsi256_si512(_mm512_cvtepi32_epi16(_mm512_srli_epi32(sum, 24)));
     // 0xFFFF in the words of the covered cells.
     const __m512i drawn = _mm512_movm_epi16(covered);
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const __mmask64 write = _mm512_test_epi8_mask(_mm512_permutexvar_epi16(at.to[k], drawn), at.flag[k]);
         _mm512_mask_storeu_epi8(bytes + 64 * k, write, _mm512_permutexvar_epi16(at.to[k], fresh));
@@ -89,19 +101,18 @@ inline void inner_group(paper_cell* cells, const std::uint16_t* coverage, const 
 void dab_inner_coverage_avx512(dab_span_context& span)
 {
     static const inner_flag_places at;
-    const int whole = span.count & ~(group - 1);
+    // Held apart from the span, which the cells' stores might otherwise
+    // reach. The last one to fifteen cells by masked moves: copied out to a
+    // group's worth and back, they took three of the library's copies a
+    // row.
+    paper_cell* const cells = span.cells;
+    const std::uint16_t* const coverage = span.coverage;
+    const int count = span.count;
+    const int whole = count & ~(group - 1);
     for (int i = 0; i < whole; i += group)
-        inner_group(span.cells + i, span.coverage + i, at);
-    const auto rest = static_cast<std::size_t>(span.count - whole);
-    if (rest == 0)
-        return;
-    // The last cells copied out to a group's worth, the rest uncovered.
-    paper_cell cells[group] = {};
-    std::uint16_t coverage[group] = {};
-    std::copy_n(span.cells + whole, rest, cells);
-    std::copy_n(span.coverage + whole, rest, coverage);
-    inner_group(cells, coverage, at);
-    std::copy_n(cells, rest, span.cells + whole);
+        inner_group(cells + i, coverage + i, group, at);
+    if (whole < count)
+        inner_group(cells + whole, coverage + whole, count - whole, at);
 }
 
 }  // namespace paint

@@ -156,8 +156,8 @@ inline void wet_normal_group16(paper_cell* cell, const std::uint16_t* coverage, 
     // over_alpha: (a 65536 + c 65536 - a c) >> 16, wrapping.
     const __m512i n =
         _mm512_srli_epi32(_mm512_sub_epi32(_mm512_slli_epi32(_mm512_add_epi32(a, c), 16), _mm512_mullo_epi32(a, c)), 16);
-    const __mmask16 blended =
-        __mmask16(drawn & _mm512_cmpneq_epi32_mask(m, zero) & _mm512_cmpneq_epi32_mask(n, zero));
+    // n is at least the coverage, never 0 in a drawn lane.
+    const __mmask16 blended = _mm512_mask_cmpneq_epi32_mask(drawn, m, zero);
     const __m512i mk = _mm512_madd_epi16(m, k);
     const __m512i w = _mm512_srli_epi32(
         _mm512_add_epi32(_mm512_add_epi32(_mm512_slli_epi32(mk, 8), mk), _mm512_set1_epi32(128)), 8);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "brush/brush.h"
@@ -493,6 +494,69 @@ TEST(DabNormalPaths, EveryLevelPairDividesAsTheReference)
             ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
                 << (vector == dab_normal_sse2 ? "sse2" : vector == dab_normal_avx2 ? "avx2" : "avx512") << " levels " << pair / 255 + 1 << ", "
                 << pair % 255 + 1 << " row " << i / (255 * 255);
+        }
+    }
+}
+
+// The separable kernels divide c y + (a - q) d by c + a - q, q = a c /
+// 65280, in single precision on the wider paths, whose quotients stay below
+// 2^17. Alpha and coverage where q passes a (coverage above 65280, the sum
+// then wrapping) or equals it, and around a full channel, with cell values
+// and sources at their edges, blended by every separable kernel, dry and
+// wet.
+TEST(DabSeparablePaths, LargestQuotientsAsTheScalarReference)
+{
+    const std::uint16_t alphas[] = {1, 255, 256, 258, 1000, 32640, 65023, 65279, 65280, 65535};
+    const std::uint16_t coverages[] = {255, 256, 32640, 65279, 65280, 65281, 65400, 65534, 65535};
+    const std::uint16_t values[] = {0, 1, 255, 32639, 65279, 65280, 65281, 65535};
+    std::vector<paper_cell> start;
+    std::vector<std::uint16_t> coverage, entries;
+    for (std::uint16_t a : alphas)
+        for (std::uint16_t c : coverages)
+            for (std::uint16_t d : values)
+                for (std::uint16_t source : values) {
+                    paper_cell cell{};
+                    cell.a = a;
+                    cell.b = d;
+                    cell.g = source;
+                    cell.r = static_cast<std::uint16_t>(65535 - d);
+                    start.push_back(cell);
+                    coverage.push_back(c);
+                    entries.insert(entries.end(), {source, d, static_cast<std::uint16_t>(65535 - source), 40000});
+                }
+    for (const kernel_pair& pair : kernel_pairs) {
+        if (pair.name != std::string_view("screen") && pair.name != std::string_view("multiply") &&
+            pair.name != std::string_view("overlay") && pair.name != std::string_view("add") &&
+            pair.name != std::string_view("difference") && pair.name != std::string_view("wet_screen_middle") &&
+            pair.name != std::string_view("wet_multiply_middle"))
+            continue;
+        struct result {
+            std::vector<paper_cell> cells;
+            std::vector<std::uint16_t> entries;
+        };
+        auto run = [&](dab_kernel kernel) {
+            result out{start, entries};
+            dab_span_context span;
+            span.brush = pair.brush;
+            span.cells = out.cells.data();
+            span.coverage = coverage.data();
+            span.count = static_cast<int>(out.cells.size());
+            span.color = out.entries.data();
+            span.color_step = 4;
+            kernel(span);
+            return out;
+        };
+        const result expected = run(pair.scalar);
+        for (dab_kernel vector : {pair.sse2, pair.avx2, pair.avx512}) {
+            if (!vector || (vector == pair.avx2 && !avx2_available()) || (vector == pair.avx512 && !avx512_available()))
+                continue;
+            const result actual = run(vector);
+            for (std::size_t i = 0; i < start.size(); ++i)
+                ASSERT_EQ(0, std::memcmp(&expected.cells[i], &actual.cells[i], sizeof(paper_cell)))
+                    << pair.name << (vector == pair.sse2 ? " sse2" : vector == pair.avx2 ? " avx2" : " avx512")
+                    << " alpha " << start[i].a << " coverage " << coverage[i] << " cell " << start[i].b << " source "
+                    << entries[4 * i];
+            ASSERT_EQ(expected.entries, actual.entries) << pair.name;
         }
     }
 }
