@@ -195,10 +195,12 @@ inline __m128i load_coverage_short(const std::uint16_t* coverage, int count)
     return c;
 }
 
-// The row's colour (blue, green, red) in every 16-bit and every 32-bit lane.
+// The row's colour (blue, green, red) in every 16-bit and every 32-bit lane,
+// and in every 16-bit lane less 32768 (as a signed value).
 struct row_colour {
     __m128i s16[3];
     __m128i s32[3];
+    __m128i signed16[3];
     const std::uint16_t* s;
 };
 
@@ -210,6 +212,8 @@ row_colour colour_of(const std::uint16_t* s)
     return {{_mm_set1_epi16(static_cast<short>(blue)), _mm_set1_epi16(static_cast<short>(green)),
              _mm_set1_epi16(static_cast<short>(red))},
             {_mm_set1_epi32(blue), _mm_set1_epi32(green), _mm_set1_epi32(red)},
+            {_mm_set1_epi16(static_cast<short>(blue ^ 0x8000)), _mm_set1_epi16(static_cast<short>(green ^ 0x8000)),
+             _mm_set1_epi16(static_cast<short>(red ^ 0x8000))},
             s};
 }
 
@@ -342,77 +346,118 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
         const __m128 bias_low = low ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_low, half)) : none;
         const __m128 bias_high = high ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_high, half)) : none;
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        __m128 largest_low = _mm_setzero_ps();
-        __m128 largest_high = _mm_setzero_ps();
-        // Each channel's numerators first: they tell which division the
-        // group takes.
-        struct numerators {
-            __m128 low, high;
-        };
-        auto numerator = [&](__m128i x, __m128i s32) {
-            numerators num{none, none};
-            if constexpr (low) {
-                const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
-                num.low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low);
-                largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
-            }
-            if constexpr (high) {
-                const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
-                num.high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high);
-                largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
-            }
-            return num;
-        };
-        const numerators num_blue = numerator(px.b, colour.s32[0]);
-        const numerators num_green = numerator(px.g, colour.s32[1]);
-        const numerators num_red = numerator(px.r, colour.s32[2]);
         const __m128 limit = _mm_set1_ps(4190000.0f);
-        const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
-                                                  _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
-        if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
-            // The numerator of a drawn lane is beyond the bound: every lane
-            // divides the whole 32-bit sum k 256 s + x xw + 65534 as the
-            // lane code does (its products from the 16-bit multiplies, all
-            // factors below 2^16). n is set to 511 where not blended to
-            // keep the division quiet.
-            const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
-            const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
-            const __m128i n_low32 = _mm_unpacklo_epi16(n_safe, zero);
-            const __m128i n_high32 = _mm_unpackhi_epi16(n_safe, zero);
-            const __m128 twice_r_low = twice_reciprocal_of(n_low32);
-            const __m128 twice_r_high = twice_reciprocal_of(n_high32);
-            const __m128i round = _mm_set1_epi32(65534);
-            auto exact = [&](__m128i x, __m128i s16) {
-                const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
-                const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
-                const __m128i sum_low = _mm_add_epi32(
-                    _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
-                const __m128i sum_high = _mm_add_epi32(
-                    _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
-                const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low32),
-                                             divide_small(sum_high, twice_r_high, n_high32));
-                return select16(not_blended, select16(copied, s16, x), q);
+        const __m128i blended = _mm_xor_si128(not_blended, _mm_set1_epi16(-1));
+        // A group whose blended cells each lie the same distance from the
+        // paint colour in all three channels (every cell a stroke of one
+        // colour has painted: the quotient depends on that distance alone,
+        // so the channels stay as far apart as the colour's) takes one
+        // quotient a cell for all three. The distances are s - x saturated
+        // to 16 signed bits: where the bound below holds, blue's lies far
+        // inside them (below 2^22 / 256), so it is exact, and so is each
+        // distance equal to it.
+        bool shifted = false;
+        const __m128i flip = _mm_set1_epi16(-32768);
+        const __m128i e_blue = _mm_subs_epi16(colour.signed16[0], _mm_xor_si128(px.b, flip));
+        const __m128i e_green = _mm_subs_epi16(colour.signed16[1], _mm_xor_si128(px.g, flip));
+        const __m128i e_red = _mm_subs_epi16(colour.signed16[2], _mm_xor_si128(px.r, flip));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(e_blue, e_green), _mm_cmpeq_epi16(e_blue, e_red));
+        if (_mm_movemask_epi8(_mm_andnot_si128(same, blended)) == 0) {
+            // g (s - x) plus the bias, as each channel's numerator below.
+            const __m128 e_low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(e_blue, e_blue), 16));
+            const __m128 e_high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(e_blue, e_blue), 16));
+            const __m128 num_low = low ? _mm_add_ps(_mm_mul_ps(g_low, e_low), bias_low) : none;
+            const __m128 num_high = high ? _mm_add_ps(_mm_mul_ps(g_high, e_high), bias_high) : none;
+            const __m128 beyond_low = _mm_cmpnlt_ps(_mm_and_ps(num_low, magnitude), limit);
+            const __m128 beyond_high = _mm_cmpnlt_ps(_mm_and_ps(num_high, magnitude), limit);
+            const __m128i beyond = _mm_packs_epi32(_mm_castps_si128(beyond_low), _mm_castps_si128(beyond_high));
+            if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, beyond)) == 0) {
+                const __m128i t = _mm_and_si128(
+                    _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num_low, r_low)) : zero,
+                                    high ? _mm_cvtps_epi32(_mm_mul_ps(num_high, r_high)) : zero),
+                    blended);
+                blue = _mm_add_epi16(px.b, t);
+                green = _mm_add_epi16(px.g, t);
+                red = _mm_add_epi16(px.r, t);
+                if (_mm_movemask_epi8(copied) != 0) {
+                    blue = select16(copied, colour.s16[0], blue);
+                    green = select16(copied, colour.s16[1], green);
+                    red = select16(copied, colour.s16[2], red);
+                }
+                shifted = true;
+            }
+        }
+        if (!shifted) {
+            __m128 largest_low = _mm_setzero_ps();
+            __m128 largest_high = _mm_setzero_ps();
+            // Each channel's numerators first: they tell which division the
+            // group takes.
+            struct numerators {
+                __m128 low, high;
             };
-            blue = exact(px.b, colour.s16[0]);
-            green = exact(px.g, colour.s16[1]);
-            red = exact(px.r, colour.s16[2]);
-        } else {
-            // x plus the rounded quotients where blended (within 2^22 / 256
-            // of 0, so the signed pack keeps them), x elsewhere; the empty
-            // drawn cells then take the paint colour.
-            const __m128i blended = _mm_xor_si128(not_blended, _mm_set1_epi16(-1));
-            auto channel = [&](__m128i x, const numerators& num) {
-                const __m128i t = _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)) : zero,
-                                                  high ? _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)) : zero);
-                return _mm_add_epi16(x, _mm_and_si128(t, blended));
+            auto numerator = [&](__m128i x, __m128i s32) {
+                numerators num{none, none};
+                if constexpr (low) {
+                    const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
+                    num.low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low);
+                    largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
+                }
+                if constexpr (high) {
+                    const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
+                    num.high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high);
+                    largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+                }
+                return num;
             };
-            blue = channel(px.b, num_blue);
-            green = channel(px.g, num_green);
-            red = channel(px.r, num_red);
-            if (_mm_movemask_epi8(copied) != 0) {
-                blue = select16(copied, colour.s16[0], blue);
-                green = select16(copied, colour.s16[1], green);
-                red = select16(copied, colour.s16[2], red);
+            const numerators num_blue = numerator(px.b, colour.s32[0]);
+            const numerators num_green = numerator(px.g, colour.s32[1]);
+            const numerators num_red = numerator(px.r, colour.s32[2]);
+            const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
+                                                      _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
+            if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
+                // The numerator of a drawn lane is beyond the bound: every lane
+                // divides the whole 32-bit sum k 256 s + x xw + 65534 as the
+                // lane code does (its products from the 16-bit multiplies, all
+                // factors below 2^16). n is set to 511 where not blended to
+                // keep the division quiet.
+                const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
+                const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
+                const __m128i n_low32 = _mm_unpacklo_epi16(n_safe, zero);
+                const __m128i n_high32 = _mm_unpackhi_epi16(n_safe, zero);
+                const __m128 twice_r_low = twice_reciprocal_of(n_low32);
+                const __m128 twice_r_high = twice_reciprocal_of(n_high32);
+                const __m128i round = _mm_set1_epi32(65534);
+                auto exact = [&](__m128i x, __m128i s16) {
+                    const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
+                    const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
+                    const __m128i sum_low = _mm_add_epi32(
+                        _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
+                    const __m128i sum_high = _mm_add_epi32(
+                        _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
+                    const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low32),
+                                                 divide_small(sum_high, twice_r_high, n_high32));
+                    return select16(not_blended, select16(copied, s16, x), q);
+                };
+                blue = exact(px.b, colour.s16[0]);
+                green = exact(px.g, colour.s16[1]);
+                red = exact(px.r, colour.s16[2]);
+            } else {
+                // x plus the rounded quotients where blended (within 2^22 / 256
+                // of 0, so the signed pack keeps them), x elsewhere; the empty
+                // drawn cells then take the paint colour.
+                auto channel = [&](__m128i x, const numerators& num) {
+                    const __m128i t = _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)) : zero,
+                                                      high ? _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)) : zero);
+                    return _mm_add_epi16(x, _mm_and_si128(t, blended));
+                };
+                blue = channel(px.b, num_blue);
+                green = channel(px.g, num_green);
+                red = channel(px.r, num_red);
+                if (_mm_movemask_epi8(copied) != 0) {
+                    blue = select16(copied, colour.s16[0], blue);
+                    green = select16(copied, colour.s16[1], green);
+                    red = select16(copied, colour.s16[2], red);
+                }
             }
         }
     }
