@@ -235,10 +235,30 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
         cell[__builtin_ctz(covered)].reference = tag;
 }
 
+// Every lane's byte written, the tag where covered and the byte it held
+// elsewhere: a branch per covered lane went the wrong way about once a
+// gathered group.
 inline void tag_cells(paper_cell* const* at, unsigned covered, std::uint8_t tag)
 {
-    for (; covered != 0; covered &= covered - 1)
-        at[__builtin_ctz(covered)]->reference = tag;
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+        std::uint8_t& reference = at[j]->reference;
+        reference = (covered >> j) & 1 ? tag : reference;
+    }
+}
+
+// The last rest (1 .. 7) of the eight values v holds moved down to its
+// first lanes, the lanes above them 0: v shifted right by 16 (8 - rest)
+// bits as one 128-bit value, from the two 64-bit halves' shifts by a count
+// in a register (a count of 64 or more gives 0).
+inline __m128i last_values_down(__m128i v, int rest)
+{
+    const int bits = 16 * (8 - rest);
+    const __m128i high = _mm_unpackhi_epi64(v, _mm_setzero_si128());
+    const __m128i both = _mm_srl_epi64(v, _mm_cvtsi32_si128(bits));
+    const __m128i high_up = _mm_sll_epi64(high, _mm_cvtsi32_si128(64 - bits));
+    const __m128i high_down = _mm_srl_epi64(high, _mm_cvtsi32_si128(bits - 64));
+    return _mm_or_si128(both, _mm_or_si128(high_up, high_down));
 }
 
 // The border kernel's rings (border_rings.h) in 16-bit lanes: the border
@@ -332,8 +352,6 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
         // out, its quotients 0.
         constexpr bool low = (Halves & 1) != 0, high = (Halves & 2) != 0;
         const __m128 none = _mm_setzero_ps();
-        const __m128 g_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero)) : none;
-        const __m128 g_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero)) : none;
         const __m128 n_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)) : none;
         const __m128 n_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)) : none;
         const __m128 one = _mm_set1_ps(1.0f);
@@ -363,11 +381,14 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
         const __m128i e_red = _mm_subs_epi16(colour.signed16[2], _mm_xor_si128(px.r, flip));
         const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(e_blue, e_green), _mm_cmpeq_epi16(e_blue, e_red));
         if (_mm_movemask_epi8(_mm_andnot_si128(same, blended)) == 0) {
-            // g (s - x) plus the bias, as each channel's numerator below.
-            const __m128 e_low = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(e_blue, e_blue), 16));
-            const __m128 e_high = _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpackhi_epi16(e_blue, e_blue), 16));
-            const __m128 num_low = low ? _mm_add_ps(_mm_mul_ps(g_low, e_low), bias_low) : none;
-            const __m128 num_high = high ? _mm_add_ps(_mm_mul_ps(g_high, e_high), bias_high) : none;
+            // g (s - x) plus the bias, as each channel's numerator below:
+            // k (s - x) from the 16-bit products (k below 256), times 256
+            // within 2^31, and exact where the bound holds.
+            const __m128i ke_low = _mm_mullo_epi16(k, e_blue), ke_high = _mm_mulhi_epi16(k, e_blue);
+            const __m128i ge_low = _mm_slli_epi32(_mm_unpacklo_epi16(ke_low, ke_high), 8);
+            const __m128i ge_high = _mm_slli_epi32(_mm_unpackhi_epi16(ke_low, ke_high), 8);
+            const __m128 num_low = low ? _mm_add_ps(_mm_cvtepi32_ps(ge_low), bias_low) : none;
+            const __m128 num_high = high ? _mm_add_ps(_mm_cvtepi32_ps(ge_high), bias_high) : none;
             const __m128 beyond_low = _mm_cmpnlt_ps(_mm_and_ps(num_low, magnitude), limit);
             const __m128 beyond_high = _mm_cmpnlt_ps(_mm_and_ps(num_high, magnitude), limit);
             const __m128i beyond = _mm_packs_epi32(_mm_castps_si128(beyond_low), _mm_castps_si128(beyond_high));
@@ -388,6 +409,8 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
             }
         }
         if (!shifted) {
+            const __m128 g_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero)) : none;
+            const __m128 g_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero)) : none;
             __m128 largest_low = _mm_setzero_ps();
             __m128 largest_high = _mm_setzero_ps();
             // Each channel's numerators first: they tell which division the
@@ -574,12 +597,12 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
     // last group is drawn point at a spare cell of no coverage, which is
     // drawn as it is.
     paper_cell spare{};
-    paper_cell* at[16];
-    std::uint16_t covers[16];
+    alignas(16) paper_cell* at[16] = {};
+    alignas(16) std::uint16_t covers[16] = {};
     int filled = 0;
     const auto draw_gathered = [&]() __attribute__((always_inline)) {
-        // Value by value: one wide load of the values just stored one by
-        // one would wait for every store to complete.
+        // Value by value: one wide load of the values just stored in
+        // pieces would wait for every store to complete.
         const __m128i c = _mm_setr_epi16(
             static_cast<short>(covers[0]), static_cast<short>(covers[1]), static_cast<short>(covers[2]),
             static_cast<short>(covers[3]), static_cast<short>(covers[4]), static_cast<short>(covers[5]),
@@ -598,6 +621,9 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         for (int j = 0; j < 8; ++j)
             *at[j] = cells[j];
     };
+    const auto step = static_cast<long long>(sizeof(paper_cell));
+    const __m128i steps01 = _mm_set_epi64x(step, 0), steps23 = _mm_set_epi64x(3 * step, 2 * step);
+    const __m128i steps45 = _mm_set_epi64x(5 * step, 4 * step), steps67 = _mm_set_epi64x(7 * step, 6 * step);
     for (int row = 0; row < count; ++row) {
         paper_cell* cell = rows[row].cells;
         const std::uint16_t* coverage = rows[row].coverage;
@@ -605,26 +631,42 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         const int whole = n & ~7;
         for (int i = 0; i < whole; i += 8)
             normal_eight_cells<Tagged>(cell + i, coverage + i, colour, tag);
-        for (int i = whole; i < n; ++i) {
-            at[filled] = cell + i;
-            covers[filled] = coverage[i];
-            ++filled;
-        }
+        // The row's last one to seven cells into the next slots: their
+        // coverage as the eight values that end the row moved down to the
+        // first lanes (a row below eight read value by value), the lanes
+        // past the row 0, and their addresses, eight slots written whatever
+        // their number. Cell by cell, the loop over them went the wrong way
+        // at its end on nearly every row.
+        const int rest = n - whole;
+        if (rest == 0)
+            continue;
+        const __m128i tail = n >= 8 ? last_values_down(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + n - 8)), rest)
+                                    : load_coverage_short(coverage, n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), tail);
+        const __m128i first = _mm_set1_epi64x(reinterpret_cast<long long>(cell + whole));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled), _mm_add_epi64(first, steps01));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 2), _mm_add_epi64(first, steps23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 4), _mm_add_epi64(first, steps45));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 6), _mm_add_epi64(first, steps67));
+        filled += rest;
         if (filled >= 8) {
             draw_gathered();
             filled -= 8;
-            for (int j = 0; j < filled; ++j) {
-                at[j] = at[8 + j];
-                covers[j] = covers[8 + j];
-            }
+            _mm_store_si128(reinterpret_cast<__m128i*>(covers), _mm_load_si128(reinterpret_cast<const __m128i*>(covers + 8)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at + 2), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 10)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 12)));
+            _mm_store_si128(reinterpret_cast<__m128i*>(at + 6), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 14)));
         }
     }
     if (filled == 0)
         return;
-    for (int j = filled; j < 8; ++j) {
-        at[j] = &spare;
-        covers[j] = 0;
-    }
+    const __m128i spares = _mm_set1_epi64x(reinterpret_cast<long long>(&spare));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 2), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 4), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 6), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), _mm_setzero_si128());
     draw_gathered();
 }
 
