@@ -693,18 +693,23 @@ TEST(DabNormalPaths, CellsOneDistanceFromThePaintInEveryChannelAsTheReference)
                 }
                 return cells;
             };
-            const std::vector<paper_cell> expected = run(dab_normal_scalar);
+            const std::vector<paper_cell> expected_normal = run(dab_normal_scalar);
+            const std::vector<paper_cell> expected_border = run(dab_kernel_on_path(k::dab_border, dab_path::scalar));
             struct path {
                 const char* name;
                 dab_kernel kernel;
                 bool runs;
+                bool border = false;
             };
+            // The border kernel's SSE2 groups take the same division.
             const path paths[] = {{"sse2", dab_normal_sse2, true},
                                   {"avx2", dab_normal_avx2, avx2_available()},
-                                  {"avx512", dab_normal_avx512, avx512_available()}};
+                                  {"avx512", dab_normal_avx512, avx512_available()},
+                                  {"border sse2", dab_kernel_on_path(k::dab_border, dab_path::sse2), true, true}};
             for (const path& p : paths) {
                 if (!p.runs)
                     continue;
+                const std::vector<paper_cell>& expected = p.border ? expected_border : expected_normal;
                 const std::vector<paper_cell> actual = run(p.kernel);
                 for (std::size_t i = 0; i < expected.size(); ++i)
                     ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
