@@ -237,9 +237,16 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
 
 // Every lane's byte written, the tag where covered and the byte it held
 // elsewhere: a branch per covered lane went the wrong way about once a
-// gathered group.
+// gathered group. Nearly every gathered group is covered whole (a row's
+// cells end where its coverage does), and then the tag is only stored.
 inline void tag_cells(paper_cell* const* at, unsigned covered, std::uint8_t tag)
 {
+    if (covered == 0xFF) {
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            at[j]->reference = tag;
+        return;
+    }
 #pragma GCC unroll 8
     for (int j = 0; j < 8; ++j) {
         std::uint8_t& reference = at[j]->reference;
