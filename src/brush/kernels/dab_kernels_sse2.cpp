@@ -659,11 +659,13 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         if (filled >= 8) {
             draw_gathered();
             filled -= 8;
-            _mm_store_si128(reinterpret_cast<__m128i*>(covers), _mm_load_si128(reinterpret_cast<const __m128i*>(covers + 8)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 8)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(at + 2), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 10)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 12)));
-            _mm_store_si128(reinterpret_cast<__m128i*>(at + 6), _mm_load_si128(reinterpret_cast<const __m128i*>(at + 14)));
+            // Slot by slot: a wide load of slots stored in pieces by the
+            // rows before would wait for those stores to complete.
+#pragma GCC unroll 7
+            for (int j = 0; j < 7; ++j) {
+                at[j] = at[8 + j];
+                covers[j] = covers[8 + j];
+            }
         }
     }
     if (filled == 0)
