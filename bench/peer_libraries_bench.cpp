@@ -374,6 +374,35 @@
 // by h once a row: 8 % more instructions in the shrink, as most input rows
 // of a small tip cross into the next output row.
 //
+// The SSE2 normal kernel's groups whose blended cells lie one distance from
+// the paint colour in all three channels (every cell a stroke of one colour
+// paints) take one quotient a cell for the three channels, from 16-bit
+// products, where they took three; the SSE2 rows of a small dab gather each
+// row's last cells without a loop over them (as the AVX2 rows do, by 64-bit
+// shifts in place of the byte shuffle); the factory's own shrink (the SSE2
+// path's for tips of 33 to 60 pixels) stores each row's first products in
+// place of clearing every row of sums first. The same bytes. Instructions
+// of our timed stroke (callgrind, FP_ISA=sse2, path 1, one fresh round),
+// before -> after: r2 109.5 -> 100.0 M, r8 107.4 -> 95.7 M (the kernel 57.3
+// -> 45.6 M), r32 204.6 -> 176.5 M, r128 693.1 -> 583.7 M (the kernel's
+// groups 276 -> about 230 instructions); AVX2 r8 71.3 M both.
+// BM_resample_tip on SSE2, side by side: /30 1.16-1.20 -> 1.06-1.11 us,
+// /59 4.09-4.22 -> 3.68-3.88 us. Ours / peer on SSE2, main's binary and
+// this one side by side (taskset -c 4 and 5, swapped pair by pair),
+// FP_PEER_ROUNDS=5, load 13-16, median (range) of four pairs:
+//   r2 fresh    2.32 (2.15-2.54) -> 2.04 (1.86-2.37)   touched 2.49 -> 2.46
+//   r8 fresh    1.49 (1.40-1.56) -> 1.72 (1.34-1.88)   touched 1.66 -> 1.85
+//   r32 fresh   2.10 (1.94-2.22) -> 2.21 (2.09-2.41)   touched 2.20 -> 2.59
+//   r128 fresh  1.87 (1.69-2.41) -> 2.14 (1.84-2.22)   touched 1.81 -> 2.19
+// At that load one build's r2 and r8 range by a third between runs: six
+// more pairs of r2 fresh alone read 2.35-2.54 before and 2.34-2.56 after.
+// The gathered slots moved down slot by slot after each group rather than
+// by wide loads (which would wait for the rows' stores of those slots):
+// r2 / r8 fresh medians of six pairs 1.88 / 1.68 with wide loads, 1.97 /
+// 1.77 slot by slot, at 0.1 % more instructions. Where
+// r8's instructions go after: the kernel 48 %, the tip's rows from their
+// column sums (add_tip_rows_sse2) 19 %, against 11 % for AVX2's.
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -195,10 +195,12 @@ inline __m128i load_coverage_short(const std::uint16_t* coverage, int count)
     return c;
 }
 
-// The row's colour (blue, green, red) in every 16-bit and every 32-bit lane.
+// The row's colour (blue, green, red) in every 16-bit and every 32-bit lane,
+// and in every 16-bit lane less 32768 (as a signed value).
 struct row_colour {
     __m128i s16[3];
     __m128i s32[3];
+    __m128i signed16[3];
     const std::uint16_t* s;
 };
 
@@ -210,6 +212,8 @@ row_colour colour_of(const std::uint16_t* s)
     return {{_mm_set1_epi16(static_cast<short>(blue)), _mm_set1_epi16(static_cast<short>(green)),
              _mm_set1_epi16(static_cast<short>(red))},
             {_mm_set1_epi32(blue), _mm_set1_epi32(green), _mm_set1_epi32(red)},
+            {_mm_set1_epi16(static_cast<short>(blue ^ 0x8000)), _mm_set1_epi16(static_cast<short>(green ^ 0x8000)),
+             _mm_set1_epi16(static_cast<short>(red ^ 0x8000))},
             s};
 }
 
@@ -231,10 +235,37 @@ inline void tag_cells(paper_cell* cell, unsigned covered, std::uint8_t tag)
         cell[__builtin_ctz(covered)].reference = tag;
 }
 
+// Every lane's byte written, the tag where covered and the byte it held
+// elsewhere: a branch per covered lane went the wrong way about once a
+// gathered group. Nearly every gathered group is covered whole (a row's
+// cells end where its coverage does), and then the tag is only stored.
 inline void tag_cells(paper_cell* const* at, unsigned covered, std::uint8_t tag)
 {
-    for (; covered != 0; covered &= covered - 1)
-        at[__builtin_ctz(covered)]->reference = tag;
+    if (covered == 0xFF) {
+#pragma GCC unroll 8
+        for (int j = 0; j < 8; ++j)
+            at[j]->reference = tag;
+        return;
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+        std::uint8_t& reference = at[j]->reference;
+        reference = (covered >> j) & 1 ? tag : reference;
+    }
+}
+
+// The last rest (1 .. 7) of the eight values v holds moved down to its
+// first lanes, the lanes above them 0: v shifted right by 16 (8 - rest)
+// bits as one 128-bit value, from the two 64-bit halves' shifts by a count
+// in a register (a count of 64 or more gives 0).
+inline __m128i last_values_down(__m128i v, int rest)
+{
+    const int bits = 16 * (8 - rest);
+    const __m128i high = _mm_unpackhi_epi64(v, _mm_setzero_si128());
+    const __m128i both = _mm_srl_epi64(v, _mm_cvtsi32_si128(bits));
+    const __m128i high_up = _mm_sll_epi64(high, _mm_cvtsi32_si128(64 - bits));
+    const __m128i high_down = _mm_srl_epi64(high, _mm_cvtsi32_si128(bits - 64));
+    return _mm_or_si128(both, _mm_or_si128(high_up, high_down));
 }
 
 // The border kernel's rings (border_rings.h) in 16-bit lanes: the border
@@ -328,8 +359,6 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
         // out, its quotients 0.
         constexpr bool low = (Halves & 1) != 0, high = (Halves & 2) != 0;
         const __m128 none = _mm_setzero_ps();
-        const __m128 g_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero)) : none;
-        const __m128 g_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero)) : none;
         const __m128 n_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(n, zero)) : none;
         const __m128 n_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(n, zero)) : none;
         const __m128 one = _mm_set1_ps(1.0f);
@@ -342,77 +371,123 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
         const __m128 bias_low = low ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_low, half)) : none;
         const __m128 bias_high = high ? _mm_sub_ps(_mm_set1_ps(65534.5f), _mm_mul_ps(n_high, half)) : none;
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
-        __m128 largest_low = _mm_setzero_ps();
-        __m128 largest_high = _mm_setzero_ps();
-        // Each channel's numerators first: they tell which division the
-        // group takes.
-        struct numerators {
-            __m128 low, high;
-        };
-        auto numerator = [&](__m128i x, __m128i s32) {
-            numerators num{none, none};
-            if constexpr (low) {
-                const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
-                num.low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low);
-                largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
-            }
-            if constexpr (high) {
-                const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
-                num.high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high);
-                largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
-            }
-            return num;
-        };
-        const numerators num_blue = numerator(px.b, colour.s32[0]);
-        const numerators num_green = numerator(px.g, colour.s32[1]);
-        const numerators num_red = numerator(px.r, colour.s32[2]);
         const __m128 limit = _mm_set1_ps(4190000.0f);
-        const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
-                                                  _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
-        if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
-            // The numerator of a drawn lane is beyond the bound: every lane
-            // divides the whole 32-bit sum k 256 s + x xw + 65534 as the
-            // lane code does (its products from the 16-bit multiplies, all
-            // factors below 2^16). n is set to 511 where not blended to
-            // keep the division quiet.
-            const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
-            const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
-            const __m128i n_low32 = _mm_unpacklo_epi16(n_safe, zero);
-            const __m128i n_high32 = _mm_unpackhi_epi16(n_safe, zero);
-            const __m128 twice_r_low = twice_reciprocal_of(n_low32);
-            const __m128 twice_r_high = twice_reciprocal_of(n_high32);
-            const __m128i round = _mm_set1_epi32(65534);
-            auto exact = [&](__m128i x, __m128i s16) {
-                const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
-                const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
-                const __m128i sum_low = _mm_add_epi32(
-                    _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
-                const __m128i sum_high = _mm_add_epi32(
-                    _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
-                const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low32),
-                                             divide_small(sum_high, twice_r_high, n_high32));
-                return select16(not_blended, select16(copied, s16, x), q);
+        const __m128i blended = _mm_xor_si128(not_blended, _mm_set1_epi16(-1));
+        // A group whose blended cells each lie the same distance from the
+        // paint colour in all three channels (every cell a stroke of one
+        // colour has painted: the quotient depends on that distance alone,
+        // so the channels stay as far apart as the colour's) takes one
+        // quotient a cell for all three. The distances are s - x saturated
+        // to 16 signed bits: where the bound below holds, blue's lies far
+        // inside them (below 2^22 / 256), so it is exact, and so is each
+        // distance equal to it.
+        bool shifted = false;
+        const __m128i flip = _mm_set1_epi16(-32768);
+        const __m128i e_blue = _mm_subs_epi16(colour.signed16[0], _mm_xor_si128(px.b, flip));
+        const __m128i e_green = _mm_subs_epi16(colour.signed16[1], _mm_xor_si128(px.g, flip));
+        const __m128i e_red = _mm_subs_epi16(colour.signed16[2], _mm_xor_si128(px.r, flip));
+        const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(e_blue, e_green), _mm_cmpeq_epi16(e_blue, e_red));
+        if (_mm_movemask_epi8(_mm_andnot_si128(same, blended)) == 0) {
+            // g (s - x) plus the bias, as each channel's numerator below:
+            // k (s - x) from the 16-bit products (k below 256), times 256
+            // within 2^31, and exact where the bound holds.
+            const __m128i ke_low = _mm_mullo_epi16(k, e_blue), ke_high = _mm_mulhi_epi16(k, e_blue);
+            const __m128i ge_low = _mm_slli_epi32(_mm_unpacklo_epi16(ke_low, ke_high), 8);
+            const __m128i ge_high = _mm_slli_epi32(_mm_unpackhi_epi16(ke_low, ke_high), 8);
+            const __m128 num_low = low ? _mm_add_ps(_mm_cvtepi32_ps(ge_low), bias_low) : none;
+            const __m128 num_high = high ? _mm_add_ps(_mm_cvtepi32_ps(ge_high), bias_high) : none;
+            const __m128 beyond_low = _mm_cmpnlt_ps(_mm_and_ps(num_low, magnitude), limit);
+            const __m128 beyond_high = _mm_cmpnlt_ps(_mm_and_ps(num_high, magnitude), limit);
+            const __m128i beyond = _mm_packs_epi32(_mm_castps_si128(beyond_low), _mm_castps_si128(beyond_high));
+            if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, beyond)) == 0) {
+                const __m128i t = _mm_and_si128(
+                    _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num_low, r_low)) : zero,
+                                    high ? _mm_cvtps_epi32(_mm_mul_ps(num_high, r_high)) : zero),
+                    blended);
+                blue = _mm_add_epi16(px.b, t);
+                green = _mm_add_epi16(px.g, t);
+                red = _mm_add_epi16(px.r, t);
+                if (_mm_movemask_epi8(copied) != 0) {
+                    blue = select16(copied, colour.s16[0], blue);
+                    green = select16(copied, colour.s16[1], green);
+                    red = select16(copied, colour.s16[2], red);
+                }
+                shifted = true;
+            }
+        }
+        if (!shifted) {
+            const __m128 g_low = low ? _mm_cvtepi32_ps(_mm_unpacklo_epi16(g, zero)) : none;
+            const __m128 g_high = high ? _mm_cvtepi32_ps(_mm_unpackhi_epi16(g, zero)) : none;
+            __m128 largest_low = _mm_setzero_ps();
+            __m128 largest_high = _mm_setzero_ps();
+            // Each channel's numerators first: they tell which division the
+            // group takes.
+            struct numerators {
+                __m128 low, high;
             };
-            blue = exact(px.b, colour.s16[0]);
-            green = exact(px.g, colour.s16[1]);
-            red = exact(px.r, colour.s16[2]);
-        } else {
-            // x plus the rounded quotients where blended (within 2^22 / 256
-            // of 0, so the signed pack keeps them), x elsewhere; the empty
-            // drawn cells then take the paint colour.
-            const __m128i blended = _mm_xor_si128(not_blended, _mm_set1_epi16(-1));
-            auto channel = [&](__m128i x, const numerators& num) {
-                const __m128i t = _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)) : zero,
-                                                  high ? _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)) : zero);
-                return _mm_add_epi16(x, _mm_and_si128(t, blended));
+            auto numerator = [&](__m128i x, __m128i s32) {
+                numerators num{none, none};
+                if constexpr (low) {
+                    const __m128 d_low = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpacklo_epi16(x, zero)));
+                    num.low = _mm_add_ps(_mm_mul_ps(g_low, d_low), bias_low);
+                    largest_low = _mm_max_ps(largest_low, _mm_and_ps(num.low, magnitude));
+                }
+                if constexpr (high) {
+                    const __m128 d_high = _mm_cvtepi32_ps(_mm_sub_epi32(s32, _mm_unpackhi_epi16(x, zero)));
+                    num.high = _mm_add_ps(_mm_mul_ps(g_high, d_high), bias_high);
+                    largest_high = _mm_max_ps(largest_high, _mm_and_ps(num.high, magnitude));
+                }
+                return num;
             };
-            blue = channel(px.b, num_blue);
-            green = channel(px.g, num_green);
-            red = channel(px.r, num_red);
-            if (_mm_movemask_epi8(copied) != 0) {
-                blue = select16(copied, colour.s16[0], blue);
-                green = select16(copied, colour.s16[1], green);
-                red = select16(copied, colour.s16[2], red);
+            const numerators num_blue = numerator(px.b, colour.s32[0]);
+            const numerators num_green = numerator(px.g, colour.s32[1]);
+            const numerators num_red = numerator(px.r, colour.s32[2]);
+            const __m128i too_large = _mm_packs_epi32(_mm_castps_si128(_mm_cmpnlt_ps(largest_low, limit)),
+                                                      _mm_castps_si128(_mm_cmpnlt_ps(largest_high, limit)));
+            if (_mm_movemask_epi8(_mm_andnot_si128(not_blended, too_large)) != 0) {
+                // The numerator of a drawn lane is beyond the bound: every lane
+                // divides the whole 32-bit sum k 256 s + x xw + 65534 as the
+                // lane code does (its products from the 16-bit multiplies, all
+                // factors below 2^16). n is set to 511 where not blended to
+                // keep the division quiet.
+                const __m128i xw = _mm_sub_epi16(_mm_slli_epi16(m, 8), w);
+                const __m128i n_safe = select16(not_blended, _mm_set1_epi16(511), n);
+                const __m128i n_low32 = _mm_unpacklo_epi16(n_safe, zero);
+                const __m128i n_high32 = _mm_unpackhi_epi16(n_safe, zero);
+                const __m128 twice_r_low = twice_reciprocal_of(n_low32);
+                const __m128 twice_r_high = twice_reciprocal_of(n_high32);
+                const __m128i round = _mm_set1_epi32(65534);
+                auto exact = [&](__m128i x, __m128i s16) {
+                    const __m128i gs_low = _mm_mullo_epi16(g, s16), gs_high = _mm_mulhi_epu16(g, s16);
+                    const __m128i xw_low = _mm_mullo_epi16(x, xw), xw_high = _mm_mulhi_epu16(x, xw);
+                    const __m128i sum_low = _mm_add_epi32(
+                        _mm_add_epi32(_mm_unpacklo_epi16(gs_low, gs_high), _mm_unpacklo_epi16(xw_low, xw_high)), round);
+                    const __m128i sum_high = _mm_add_epi32(
+                        _mm_add_epi32(_mm_unpackhi_epi16(gs_low, gs_high), _mm_unpackhi_epi16(xw_low, xw_high)), round);
+                    const __m128i q = pack_low16(divide_small(sum_low, twice_r_low, n_low32),
+                                                 divide_small(sum_high, twice_r_high, n_high32));
+                    return select16(not_blended, select16(copied, s16, x), q);
+                };
+                blue = exact(px.b, colour.s16[0]);
+                green = exact(px.g, colour.s16[1]);
+                red = exact(px.r, colour.s16[2]);
+            } else {
+                // x plus the rounded quotients where blended (within 2^22 / 256
+                // of 0, so the signed pack keeps them), x elsewhere; the empty
+                // drawn cells then take the paint colour.
+                auto channel = [&](__m128i x, const numerators& num) {
+                    const __m128i t = _mm_packs_epi32(low ? _mm_cvtps_epi32(_mm_mul_ps(num.low, r_low)) : zero,
+                                                      high ? _mm_cvtps_epi32(_mm_mul_ps(num.high, r_high)) : zero);
+                    return _mm_add_epi16(x, _mm_and_si128(t, blended));
+                };
+                blue = channel(px.b, num_blue);
+                green = channel(px.g, num_green);
+                red = channel(px.r, num_red);
+                if (_mm_movemask_epi8(copied) != 0) {
+                    blue = select16(copied, colour.s16[0], blue);
+                    green = select16(copied, colour.s16[1], green);
+                    red = select16(copied, colour.s16[2], red);
+                }
             }
         }
     }
@@ -529,12 +604,12 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
     // last group is drawn point at a spare cell of no coverage, which is
     // drawn as it is.
     paper_cell spare{};
-    paper_cell* at[16];
-    std::uint16_t covers[16];
+    alignas(16) paper_cell* at[16] = {};
+    alignas(16) std::uint16_t covers[16] = {};
     int filled = 0;
     const auto draw_gathered = [&]() __attribute__((always_inline)) {
-        // Value by value: one wide load of the values just stored one by
-        // one would wait for every store to complete.
+        // Value by value: one wide load of the values just stored in
+        // pieces would wait for every store to complete.
         const __m128i c = _mm_setr_epi16(
             static_cast<short>(covers[0]), static_cast<short>(covers[1]), static_cast<short>(covers[2]),
             static_cast<short>(covers[3]), static_cast<short>(covers[4]), static_cast<short>(covers[5]),
@@ -553,6 +628,9 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         for (int j = 0; j < 8; ++j)
             *at[j] = cells[j];
     };
+    const auto step = static_cast<long long>(sizeof(paper_cell));
+    const __m128i steps01 = _mm_set_epi64x(step, 0), steps23 = _mm_set_epi64x(3 * step, 2 * step);
+    const __m128i steps45 = _mm_set_epi64x(5 * step, 4 * step), steps67 = _mm_set_epi64x(7 * step, 6 * step);
     for (int row = 0; row < count; ++row) {
         paper_cell* cell = rows[row].cells;
         const std::uint16_t* coverage = rows[row].coverage;
@@ -560,15 +638,31 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
         const int whole = n & ~7;
         for (int i = 0; i < whole; i += 8)
             normal_eight_cells<Tagged>(cell + i, coverage + i, colour, tag);
-        for (int i = whole; i < n; ++i) {
-            at[filled] = cell + i;
-            covers[filled] = coverage[i];
-            ++filled;
-        }
+        // The row's last one to seven cells into the next slots: their
+        // coverage as the eight values that end the row moved down to the
+        // first lanes (a row below eight read value by value), the lanes
+        // past the row 0, and their addresses, eight slots written whatever
+        // their number. Cell by cell, the loop over them went the wrong way
+        // at its end on nearly every row.
+        const int rest = n - whole;
+        if (rest == 0)
+            continue;
+        const __m128i tail = n >= 8 ? last_values_down(_mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + n - 8)), rest)
+                                    : load_coverage_short(coverage, n);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), tail);
+        const __m128i first = _mm_set1_epi64x(reinterpret_cast<long long>(cell + whole));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled), _mm_add_epi64(first, steps01));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 2), _mm_add_epi64(first, steps23));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 4), _mm_add_epi64(first, steps45));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 6), _mm_add_epi64(first, steps67));
+        filled += rest;
         if (filled >= 8) {
             draw_gathered();
             filled -= 8;
-            for (int j = 0; j < filled; ++j) {
+            // Slot by slot: a wide load of slots stored in pieces by the
+            // rows before would wait for those stores to complete.
+#pragma GCC unroll 7
+            for (int j = 0; j < 7; ++j) {
                 at[j] = at[8 + j];
                 covers[j] = covers[8 + j];
             }
@@ -576,10 +670,12 @@ void normal_rows(const dab_row_cells* rows, int count, const std::uint16_t* colo
     }
     if (filled == 0)
         return;
-    for (int j = filled; j < 8; ++j) {
-        at[j] = &spare;
-        covers[j] = 0;
-    }
+    const __m128i spares = _mm_set1_epi64x(reinterpret_cast<long long>(&spare));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 2), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 4), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + filled + 6), spares);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(covers + filled), _mm_setzero_si128());
     draw_gathered();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <emmintrin.h>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "brush/kernels/dab_kernels.h"
@@ -82,34 +83,49 @@ inline __m128i times_any(__m128i v, __m128i weight32)
                               _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
 }
 
+// Four sums (or one) plus v, or with Put (the first products into a row of
+// sums) v alone: the row need not be cleared first.
+template <bool Put>
+inline void accumulate(__m128i* out, __m128i v)
+{
+    _mm_storeu_si128(out, Put ? v : _mm_add_epi32(_mm_loadu_si128(out), v));
+}
+
+template <bool Put>
+inline void accumulate(unsigned int& out, unsigned int v)
+{
+    out = Put ? v : out + v;
+}
+
 // b[j] += w a[j] for j = 0 .. count - 1, wrapping as unsigned 32-bit values
-// do: four values at a time, times(v, weight) the products, the rest one by
-// one.
-template <class Times>
+// do (with Put, b[j] = w a[j]): four values at a time, times(v, weight) the
+// products, the rest one by one.
+template <bool Put, class Times>
 inline void add_weighted_with(unsigned int* b, const unsigned int* a, std::uint32_t w, __m128i weight, int count,
                               Times times)
 {
     int j = 0;
     for (; j + 4 <= count; j += 4) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
-        __m128i* out = reinterpret_cast<__m128i*>(b + j);
-        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), times(v, weight)));
+        accumulate<Put>(reinterpret_cast<__m128i*>(b + j), times(v, weight));
     }
     for (; j < count; ++j)
-        b[j] += w * a[j];
+        accumulate<Put>(b[j], w * a[j]);
 }
 
+template <bool Put = false>
 inline void add_weighted(unsigned int* b, const unsigned int* a, std::uint32_t w, int count)
 {
     if (w <= 0xFFFF)
-        add_weighted_with(b, a, w, _mm_set1_epi16(static_cast<short>(w)), count, times_below_65536);
+        add_weighted_with<Put>(b, a, w, _mm_set1_epi16(static_cast<short>(w)), count, times_below_65536);
     else
-        add_weighted_with(b, a, w, _mm_set1_epi32(static_cast<int>(w)), count, times_any);
+        add_weighted_with<Put>(b, a, w, _mm_set1_epi32(static_cast<int>(w)), count, times_any);
 }
 
-// b[j] += w a[j] for 16-bit a and w <= 65535: eight values at a time (the
-// 32-bit products put together from their low and high halves), the rest
-// one by one.
+// b[j] += w a[j] for 16-bit a and w <= 65535 (with Put, b[j] = w a[j]):
+// eight values at a time (the 32-bit products put together from their low
+// and high halves), the rest one by one.
+template <bool Put>
 inline void add_weighted16(unsigned int* b, const std::uint16_t* a, std::uint32_t w, int count)
 {
     int j = 0;
@@ -119,15 +135,16 @@ inline void add_weighted16(unsigned int* b, const std::uint16_t* a, std::uint32_
         __m128i low = _mm_mullo_epi16(v, weight);
         __m128i high = _mm_mulhi_epu16(v, weight);
         __m128i* out = reinterpret_cast<__m128i*>(b + j);
-        _mm_storeu_si128(out, _mm_add_epi32(_mm_loadu_si128(out), _mm_unpacklo_epi16(low, high)));
-        _mm_storeu_si128(out + 1, _mm_add_epi32(_mm_loadu_si128(out + 1), _mm_unpackhi_epi16(low, high)));
+        accumulate<Put>(out, _mm_unpacklo_epi16(low, high));
+        accumulate<Put>(out + 1, _mm_unpackhi_epi16(low, high));
     }
     for (; j < count; ++j)
-        b[j] += w * a[j];
+        accumulate<Put>(b[j], w * a[j]);
 }
 
 // add_weighted16 into two rows at once, b0 with w0 and b1 with w1: an input
 // row that straddles two output rows is read once.
+template <bool Put0, bool Put1>
 inline void add_weighted16_pair(unsigned int* b0, unsigned int* b1, const std::uint16_t* a, std::uint32_t w0,
                                 std::uint32_t w1, int count)
 {
@@ -140,19 +157,19 @@ inline void add_weighted16_pair(unsigned int* b0, unsigned int* b1, const std::u
         const __m128i low1 = _mm_mullo_epi16(v, weight1), high1 = _mm_mulhi_epu16(v, weight1);
         auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
         auto* out1 = reinterpret_cast<__m128i*>(b1 + j);
-        _mm_storeu_si128(out0, _mm_add_epi32(_mm_loadu_si128(out0), _mm_unpacklo_epi16(low0, high0)));
-        _mm_storeu_si128(out0 + 1, _mm_add_epi32(_mm_loadu_si128(out0 + 1), _mm_unpackhi_epi16(low0, high0)));
-        _mm_storeu_si128(out1, _mm_add_epi32(_mm_loadu_si128(out1), _mm_unpacklo_epi16(low1, high1)));
-        _mm_storeu_si128(out1 + 1, _mm_add_epi32(_mm_loadu_si128(out1 + 1), _mm_unpackhi_epi16(low1, high1)));
+        accumulate<Put0>(out0, _mm_unpacklo_epi16(low0, high0));
+        accumulate<Put0>(out0 + 1, _mm_unpackhi_epi16(low0, high0));
+        accumulate<Put1>(out1, _mm_unpacklo_epi16(low1, high1));
+        accumulate<Put1>(out1 + 1, _mm_unpackhi_epi16(low1, high1));
     }
     for (; j < count; ++j) {
-        b0[j] += w0 * a[j];
-        b1[j] += w1 * a[j];
+        accumulate<Put0>(b0[j], w0 * a[j]);
+        accumulate<Put1>(b1[j], w1 * a[j]);
     }
 }
 
 // add_weighted into two rows at once, as add_weighted16_pair.
-template <class Times>
+template <bool Put0, bool Put1, class Times>
 inline void add_weighted_pair_with(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
                                    std::uint32_t w1, __m128i weight0, __m128i weight1, int count, Times times)
 {
@@ -161,25 +178,74 @@ inline void add_weighted_pair_with(unsigned int* b0, unsigned int* b1, const uns
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + j));
         auto* out0 = reinterpret_cast<__m128i*>(b0 + j);
         auto* out1 = reinterpret_cast<__m128i*>(b1 + j);
-        _mm_storeu_si128(out0, _mm_add_epi32(_mm_loadu_si128(out0), times(v, weight0)));
-        _mm_storeu_si128(out1, _mm_add_epi32(_mm_loadu_si128(out1), times(v, weight1)));
+        accumulate<Put0>(out0, times(v, weight0));
+        accumulate<Put1>(out1, times(v, weight1));
     }
     for (; j < count; ++j) {
-        b0[j] += w0 * a[j];
-        b1[j] += w1 * a[j];
+        accumulate<Put0>(b0[j], w0 * a[j]);
+        accumulate<Put1>(b1[j], w1 * a[j]);
     }
 }
 
+template <bool Put0, bool Put1>
 inline void add_weighted_pair(unsigned int* b0, unsigned int* b1, const unsigned int* a, std::uint32_t w0,
                               std::uint32_t w1, int count)
 {
     if (w0 <= 0xFFFF && w1 <= 0xFFFF)
-        add_weighted_pair_with(b0, b1, a, w0, w1, _mm_set1_epi16(static_cast<short>(w0)),
-                               _mm_set1_epi16(static_cast<short>(w1)), count, times_below_65536);
+        add_weighted_pair_with<Put0, Put1>(b0, b1, a, w0, w1, _mm_set1_epi16(static_cast<short>(w0)),
+                                           _mm_set1_epi16(static_cast<short>(w1)), count, times_below_65536);
     else
-        add_weighted_pair_with(b0, b1, a, w0, w1, _mm_set1_epi32(static_cast<int>(w0)),
-                               _mm_set1_epi32(static_cast<int>(w1)), count, times_any);
+        add_weighted_pair_with<Put0, Put1>(b0, b1, a, w0, w1, _mm_set1_epi32(static_cast<int>(w0)),
+                                           _mm_set1_epi32(static_cast<int>(w1)), count, times_any);
 }
+
+// Sums of weighted rows into rows of sums (at(i), width values each) met in
+// order: each input row adds into row i with one weight and, where it
+// reaches on, into row i + 1 with another. A row met first takes its
+// products as they are, and only the rows no input reaches are cleared:
+// clearing every row first took about a third of a larger tip's shrink.
+template <class Rows>
+class rows_in_order {
+public:
+    rows_in_order(Rows at, int width) : at(at), width(width) {}
+
+    // add(into, put) adds (or with put stores) one row, add_pair(into, next,
+    // put_into, put_next) two.
+    template <class One, class Two>
+    void add(int i, bool two, One one, Two pair)
+    {
+        clear_to(i);
+        const bool first = i == ready;
+        if (two) {
+            const bool next_first = i + 1 >= ready;
+            if (first)
+                pair(at(i), at(i + 1), std::true_type{}, std::true_type{});
+            else if (next_first)
+                pair(at(i), at(i + 1), std::false_type{}, std::true_type{});
+            else
+                pair(at(i), at(i + 1), std::false_type{}, std::false_type{});
+            ready = std::max(ready, i + 2);
+        } else {
+            if (first)
+                one(at(i), std::true_type{});
+            else
+                one(at(i), std::false_type{});
+            ready = std::max(ready, i + 1);
+        }
+    }
+
+    // Clears the rows up to end that no input reached.
+    void clear_to(int end)
+    {
+        for (; ready < end; ++ready)
+            std::memset(at(ready), 0, sizeof(unsigned int) * static_cast<std::size_t>(width));
+    }
+
+private:
+    Rows at;
+    int width;
+    int ready = 0;  // rows 0 .. ready - 1 hold sums
+};
 
 // Turns over a block of 32-bit values: to(p)[k] = from(k)[p] for k below
 // rows and p below columns. Four by four at a time, the edges one by one.
@@ -454,27 +520,37 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
         const auto first = rows_of(vertical.row(0), n);        // output rows k, input columns p
         const auto turned = rows_of(horizontal.row(0), span);  // input columns p, output rows k
         const auto sums = rows_of(vertical.row(0), span);      // output columns j, output rows k
-        std::memset(first(0), 0, sizeof(unsigned int) * static_cast<std::size_t>(span) * static_cast<std::size_t>(n));
+        rows_in_order vertical_rows(first, n);
         std::uint32_t u = u0;
         for (int m = 0; m < n; ++m, u += h) {
-            auto k = static_cast<int>(u >> 8);
-            std::uint32_t f = u & 255;
-            if (next(f) != 0)
-                add_weighted16_pair(first(k), first(k + 1), r->row(m), here(f), next(f), n);
-            else
-                add_weighted16(first(k), r->row(m), here(f), n);
+            const auto k = static_cast<int>(u >> 8);
+            const std::uint32_t f = u & 255;
+            const std::uint16_t* in = r->row(m);
+            vertical_rows.add(
+                k, next(f) != 0,
+                [&](unsigned int* into, auto put) { add_weighted16<decltype(put)::value>(into, in, here(f), n); },
+                [&](unsigned int* into, unsigned int* beyond, auto put, auto put_beyond) {
+                    add_weighted16_pair<decltype(put)::value, decltype(put_beyond)::value>(into, beyond, in, here(f),
+                                                                                           next(f), n);
+                });
         }
+        vertical_rows.clear_to(span);
         turn_over(first, turned, span, n);
-        std::memset(sums(0), 0, sizeof(unsigned int) * static_cast<std::size_t>(span) * static_cast<std::size_t>(span));
+        rows_in_order columns(sums, span);
         std::uint32_t t = t0;
         for (int p = 0; p < n; ++p, t += h) {
-            auto j = static_cast<int>(t >> 8);
-            std::uint32_t f = t & 255;
-            if (next(f) != 0)
-                add_weighted_pair(sums(j), sums(j + 1), turned(p), here(f), next(f), span);
-            else
-                add_weighted(sums(j), turned(p), here(f), span);
+            const auto j = static_cast<int>(t >> 8);
+            const std::uint32_t f = t & 255;
+            const unsigned int* in = turned(p);
+            columns.add(
+                j, next(f) != 0,
+                [&](unsigned int* into, auto put) { add_weighted<decltype(put)::value>(into, in, here(f), span); },
+                [&](unsigned int* into, unsigned int* beyond, auto put, auto put_beyond) {
+                    add_weighted_pair<decltype(put)::value, decltype(put_beyond)::value>(into, beyond, in, here(f),
+                                                                                         next(f), span);
+                });
         }
+        columns.clear_to(span);
         // The sums turned over once more into the output rows, four by four.
         int j = 0;
         for (; j + 4 <= len; j += 4) {

@@ -700,6 +700,92 @@ TEST(DabNormalPaths, OneColourRowsNearAndFarFromThePaintAsTheReference)
     }
 }
 
+// Cells the same distance from the paint colour in every channel (each
+// cell a stroke of one colour painted), which the SSE2 path draws with one
+// quotient for the three channels: distances on both sides of the bound,
+// beyond 16 bits, at 2^15 and beyond it (where a plain 16-bit difference
+// wraps around to a small one), at every alpha and coverage level, and now
+// and then a cell whose green or red lies one further, so that some groups
+// mix both kinds. Rows of 37 and 36 cells, against the scalar kernel.
+TEST(DabNormalPaths, CellsOneDistanceFromThePaintInEveryChannelAsTheReference)
+{
+    const int differences[] = {-65535, -60000, -40000, -32769, -32768, -32767, -32766, -16384, -16111,
+                               -16110, -16109, -4097,  -300,   -65,    -64,    -63,    -1,     0,
+                               1,      62,     63,     64,     65,     300,    4096,   16109,  16110,
+                               16111,  16384,  32766,  32767,  32768,  32769,  40000,  60000,  65535};
+    const std::uint16_t colours[][3] = {{32768, 32768, 32768}, {65535, 65535, 65535}, {0, 0, 0}, {1000, 30000, 33000}};
+    const std::uint16_t alphas[] = {0, 1, 255, 256, 4000, 32768, 65280, 65535};
+    for (const int row : {37, 36})
+        for (const auto& colour : colours) {
+            std::vector<paper_cell> start;
+            std::vector<std::uint16_t> covers;
+            std::size_t turn = 0;
+            for (std::uint16_t alpha : alphas)
+                for (std::uint32_t level = 0; level < 256; ++level)
+                    for (std::uint32_t low : {0u, 255u})
+                        for (int difference : differences) {
+                            paper_cell cell{};
+                            cell.a = alpha;
+                            std::uint16_t* channel[3] = {&cell.b, &cell.g, &cell.r};
+                            bool fits = true;
+                            for (int ch = 0; ch < 3; ++ch) {
+                                const int x = colour[ch] - difference + ((ch == 1 && turn % 61 == 0) || (ch == 2 && turn % 61 == 30) ? 1 : 0);
+                                fits = fits && x >= 0 && x <= 65535;
+                                *channel[ch] = static_cast<std::uint16_t>(x);
+                            }
+                            if (!fits)
+                                continue;
+                            cell.reference = static_cast<std::uint8_t>(turn++);
+                            start.push_back(cell);
+                            covers.push_back(static_cast<std::uint16_t>(level * 256 + low));
+                        }
+            while (start.size() % row != 0) {
+                start.push_back(paper_cell{});
+                covers.push_back(0);
+            }
+            auto run = [&](dab_kernel kernel) {
+                std::vector<paper_cell> cells = start;
+                std::uint16_t paint[3] = {colour[0], colour[1], colour[2]};
+                for (std::size_t first = 0; first < cells.size(); first += row) {
+                    dab_span_context span;
+                    span.cells = cells.data() + first;
+                    span.coverage = covers.data() + first;
+                    span.count = row;
+                    span.color = paint;
+                    span.color_step = 0;
+                    kernel(span);
+                }
+                return cells;
+            };
+            const std::vector<paper_cell> expected_normal = run(dab_normal_scalar);
+            const std::vector<paper_cell> expected_border = run(dab_kernel_on_path(k::dab_border, dab_path::scalar));
+            struct path {
+                const char* name;
+                dab_kernel kernel;
+                bool runs;
+                bool border = false;
+            };
+            // The border kernel's SSE2 groups take the same division.
+            const path paths[] = {{"sse2", dab_normal_sse2, true},
+                                  {"avx2", dab_normal_avx2, avx2_available()},
+                                  {"avx512", dab_normal_avx512, avx512_available()},
+                                  {"border sse2", dab_kernel_on_path(k::dab_border, dab_path::sse2), true, true}};
+            for (const path& p : paths) {
+                if (!p.runs)
+                    continue;
+                const std::vector<paper_cell>& expected = p.border ? expected_border : expected_normal;
+                const std::vector<paper_cell> actual = run(p.kernel);
+                for (std::size_t i = 0; i < expected.size(); ++i)
+                    ASSERT_EQ(0, std::memcmp(&expected[i], &actual[i], sizeof(paper_cell)))
+                        << p.name << " row " << row << ", colour " << colour[0] << " " << colour[1] << " "
+                        << colour[2] << " alpha " << start[i].a << " coverage " << covers[i] << " cell "
+                        << start[i].b << " " << start[i].g << " " << start[i].r << ": " << expected[i].b << " "
+                        << expected[i].g << " " << expected[i].r << " against " << actual[i].b << " "
+                        << actual[i].g << " " << actual[i].r;
+            }
+        }
+}
+
 // A row inside a longer paper row and a longer coverage row, with full
 // coverage, colour entries and painted cells on both sides of it: the
 // masked groups of a path must neither paint nor rewrite a cell outside
