@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "brush/tip/brush_bitmap.h"
 #include "brush/tip/tip_shrink.h"
@@ -53,6 +54,26 @@ inline __m128i pack_high_halves(__m128i a, __m128i b)
     return _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
 }
 
+// The first left (1 to 7) values of eight into out, nothing past them
+// written: four, two and one by the bits of left. (Through an array and
+// a loop the compiler called the library's copy for each row.)
+inline void store_first(std::uint16_t* out, __m128i values, int left)
+{
+    if (left & 4) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), values);
+        values = _mm_srli_si128(values, 8);
+        out += 4;
+    }
+    if (left & 2) {
+        const auto two = static_cast<std::uint32_t>(_mm_cvtsi128_si32(values));
+        std::memcpy(out, &two, sizeof two);
+        values = _mm_srli_si128(values, 4);
+        out += 2;
+    }
+    if (left & 1)
+        *out = static_cast<std::uint16_t>(_mm_cvtsi128_si32(values));
+}
+
 // The rows of a shrink with each output row's sums in V registers of four
 // (len at most 4 V): the row being summed (c) and the one after it (x).
 // Summed through an array in memory, every add was a load and a store, a
@@ -76,10 +97,7 @@ void add_rows_in_registers(const std::uint32_t* sums, int n, std::uint32_t h, st
             if (left >= 8) {
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * v), packed);
             } else {
-                alignas(16) std::uint16_t values[8];
-                _mm_store_si128(reinterpret_cast<__m128i*>(values), packed);
-                for (int j = 0; j < left; ++j)
-                    out[4 * v + j] = values[j];
+                store_first(out + 4 * v, packed, left);
             }
         }
 #pragma GCC unroll 8
@@ -89,26 +107,34 @@ void add_rows_in_registers(const std::uint32_t* sums, int n, std::uint32_t h, st
         }
         ++row;
     };
+    // A row inside one output row weighs h there.
+    const __m128i whole = _mm_set1_epi16(static_cast<short>(h));
     std::uint32_t u = u0;
     for (int m = 0; m < n; ++m, u += h) {
         const auto k = static_cast<int>(u >> 8);
         while (row < k && row < len)
             move_on();
+        // Rows from here on fall past the last output row.
+        if (k >= len)
+            break;
         const std::uint32_t* from = sums + static_cast<std::ptrdiff_t>(m) * tip_column_sums::columns;
         const std::uint32_t f = u & 255;
-        const __m128i here = _mm_set1_epi16(static_cast<short>(weight_here(f, h)));
         if (weight_next(f, h) != 0) {
+            // The only row reaching into the next output row (a row is at
+            // most one output row long, and the next row starts there):
+            // its part sets the next row's sums.
+            const __m128i here = _mm_set1_epi16(static_cast<short>(weight_here(f, h)));
             const __m128i beyond = _mm_set1_epi16(static_cast<short>(weight_next(f, h)));
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v) {
                 const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(from + 4 * v));
                 c[v] = _mm_add_epi32(c[v], times(s, here));
-                x[v] = _mm_add_epi32(x[v], times(s, beyond));
+                x[v] = times(s, beyond);
             }
         } else {
 #pragma GCC unroll 8
             for (int v = 0; v < V; ++v)
-                c[v] = _mm_add_epi32(c[v], times(_mm_load_si128(reinterpret_cast<const __m128i*>(from + 4 * v)), here));
+                c[v] = _mm_add_epi32(c[v], times(_mm_load_si128(reinterpret_cast<const __m128i*>(from + 4 * v)), whole));
         }
     }
     while (row < len)
