@@ -68,6 +68,8 @@ struct tip_lanes_avx512 {
     static reg shuffle(reg v, reg s) { return _mm512_shuffle_epi8(v, s); }
     static reg madd(reg a, reg b) { return _mm512_madd_epi16(a, b); }
     static reg xor_(reg a, reg b) { return _mm512_xor_si512(a, b); }
+    static constexpr int zero_width = 32;
+    static void store_zeros(std::uint16_t* out) { _mm512_storeu_si512(out, _mm512_setzero_si512()); }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         const __m256i words = _mm512_cvtepi32_epi16(v);
