@@ -24,6 +24,8 @@
 //                              origin, in the lanes of m (0 elsewhere)
 //   store_words(out, v, k)     the low 16 bits of the first k lanes of v
 //                              (each at most 0xFFFF) to out
+//   store_high_words(out, v, k)  the high 16 bits of the first k lanes of
+//                              v to out
 //   zero_width, store_zeros(out)  zeros to the zero_width pixels from out
 //                              (twice lanes: one register of 16-bit words)
 //   max_u(a, b)                the unsigned maximum of each lane
@@ -176,7 +178,8 @@ template <typename L>
     const reg upper_left_lower = L::bytes(0x80028000u), upper_right_lower = L::bytes(0x80038001u);
     const reg fraction = L::bytes(0x80808001u), fraction_twice = L::bytes(0x80018001u);
     const std::uint32_t* first_entry = cells.entries.data();
-    // The point's value in the lanes of in (0 elsewhere).
+    // The point's sum, its value in the high half, in the lanes of in (0
+    // elsewhere).
     const auto value = [&](mask in) __attribute__((always_inline)) {
         const reg four = L::gather_entries(first_entry, L::add(L::mullo(L::template sar<16>(y), stride),
                                                                L::template sar<16>(x)), in);
@@ -186,7 +189,7 @@ template <typename L>
         const reg rights = L::madd(L::shuffle(four, upper_right_lower), down);
         const reg fx = L::shuffle(x, fraction);
         // A point outside reads four zeros and gives 0.
-        return L::template shr<16>(L::add(L::mullo(L::xor_(fx, byte), lefts), L::mullo(fx, rights)));
+        return L::add(L::mullo(L::xor_(fx, byte), lefts), L::mullo(fx, rights));
     };
     const auto on_tip = [&]() __attribute__((always_inline)) {
         return L::at_most(L::max_u(L::template sar<16>(x), L::template sar<16>(y)), n);
@@ -194,10 +197,10 @@ template <typename L>
     // The whole steps, then the row's last lanes with those past it 0.
     int i = 0;
     for (; i + lanes <= count; i += lanes, x = L::add(x, x_step), y = L::add(y, y_step))
-        L::store_words(out + i, value(on_tip()), lanes);
+        L::store_high_words(out + i, value(on_tip()), lanes);
     if (i < count) {
         const int left = count - i;
-        L::store_words(out + i, value(L::first(on_tip(), left)), room - i >= lanes ? lanes : left);
+        L::store_high_words(out + i, value(L::first(on_tip(), left)), room - i >= lanes ? lanes : left);
     }
 }
 
