@@ -67,7 +67,10 @@ struct tip_lanes_avx2 {
     static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
     static reg xor_(reg a, reg b) { return _mm256_xor_si256(a, b); }
     static constexpr int zero_width = 16;
-    static void store_zeros(std::uint16_t* out) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_setzero_si256()); }
+    static void store_zeros(std::uint16_t* out)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_setzero_si256());
+    }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
         put_words(out, _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)), k);
