@@ -141,5 +141,12 @@ void BM_get_rotated_tip(benchmark::State& state)
     }
 }
 BENCHMARK(BM_get_rotated_tip)->Arg(30)->Arg(100)->Arg(400)->Unit(benchmark::kMicrosecond);
+// A 68-pixel tip (a pencil's) turned by 360 angles, the same ones on every
+// run, so that instruction counts of two builds compare.
+BENCHMARK(BM_get_rotated_tip)
+    ->Name("BM_get_rotated_tip_steps")
+    ->Arg(68)
+    ->Iterations(360)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

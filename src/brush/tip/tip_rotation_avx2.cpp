@@ -66,9 +66,25 @@ struct tip_lanes_avx2 {
     static reg shuffle(reg v, reg s) { return _mm256_shuffle_epi8(v, s); }
     static reg madd(reg a, reg b) { return _mm256_madd_epi16(a, b); }
     static reg xor_(reg a, reg b) { return _mm256_xor_si256(a, b); }
+    static constexpr int zero_width = 16;
+    static void store_zeros(std::uint16_t* out)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_setzero_si256());
+    }
     static void store_words(std::uint16_t* out, reg v, int k)
     {
-        const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        put_words(out, _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)), k);
+    }
+    static void store_high_words(std::uint16_t* out, reg v, int k)
+    {
+        // Each half's high words to its low eight bytes, then the halves'
+        // low quarters together.
+        const reg high = _mm256_setr_epi8(2, 3, 6, 7, 10, 11, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1, 2, 3, 6, 7,
+                                          10, 11, 14, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+        put_words(out, _mm256_castsi256_si128(_mm256_permute4x64_epi64(_mm256_shuffle_epi8(v, high), 0x08)), k);
+    }
+    static void put_words(std::uint16_t* out, __m128i words, int k)
+    {
         if (k == lanes) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
             return;

@@ -68,9 +68,18 @@ struct tip_lanes_avx512 {
     static reg shuffle(reg v, reg s) { return _mm512_shuffle_epi8(v, s); }
     static reg madd(reg a, reg b) { return _mm512_madd_epi16(a, b); }
     static reg xor_(reg a, reg b) { return _mm512_xor_si512(a, b); }
-    static void store_words(std::uint16_t* out, reg v, int k)
+    static constexpr int zero_width = 32;
+    static void store_zeros(std::uint16_t* out) { _mm512_storeu_si512(out, _mm512_setzero_si512()); }
+    static void store_words(std::uint16_t* out, reg v, int k) { put_words(out, _mm512_cvtepi32_epi16(v), k); }
+    static void store_high_words(std::uint16_t* out, reg v, int k)
     {
-        const __m256i words = _mm512_cvtepi32_epi16(v);
+        // Word 2i + 1 to word i.
+        const reg high = _mm512_setr_epi32(0x00030001, 0x00070005, 0x000B0009, 0x000F000D, 0x00130011, 0x00170015,
+                                           0x001B0019, 0x001F001D, 0, 0, 0, 0, 0, 0, 0, 0);
+        put_words(out, _mm512_castsi512_si256(_mm512_permutexvar_epi16(high, v)), k);
+    }
+    static void put_words(std::uint16_t* out, __m256i words, int k)
+    {
         if (k == lanes) {
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), words);
             return;

@@ -24,6 +24,10 @@
 //                              origin, in the lanes of m (0 elsewhere)
 //   store_words(out, v, k)     the low 16 bits of the first k lanes of v
 //                              (each at most 0xFFFF) to out
+//   store_high_words(out, v, k)  the high 16 bits of the first k lanes of
+//                              v to out
+//   zero_width, store_zeros(out)  zeros to the zero_width pixels from out
+//                              (twice lanes: one register of 16-bit words)
 //   max_u(a, b)                the unsigned maximum of each lane
 //   at_most(a, n)              the lanes where a <= n, unsigned
 //   bytes(pattern)             a shuffle picking each lane's bytes by
@@ -174,22 +178,29 @@ template <typename L>
     const reg upper_left_lower = L::bytes(0x80028000u), upper_right_lower = L::bytes(0x80038001u);
     const reg fraction = L::bytes(0x80808001u), fraction_twice = L::bytes(0x80018001u);
     const std::uint32_t* first_entry = cells.entries.data();
-    for (int i = 0; i < count; i += lanes, x = L::add(x, x_step), y = L::add(y, y_step)) {
-        const reg ax = L::template sar<16>(x);
-        const reg ay = L::template sar<16>(y);
-        const int left = count - i;
-        mask in = L::at_most(L::max_u(ax, ay), n);
-        if (left < lanes)
-            in = L::first(in, left);
-        const reg four = L::gather_entries(first_entry, L::add(L::mullo(ay, stride), ax), in);
+    // The point's sum, its value in the high half, in the lanes of in (0
+    // elsewhere).
+    const auto value = [&](mask in) __attribute__((always_inline)) {
+        const reg four = L::gather_entries(first_entry, L::add(L::mullo(L::template sar<16>(y), stride),
+                                                               L::template sar<16>(x)), in);
         // gy and fy (gy = 255 - fy, the same as 255 ^ fy) as a 16-bit pair.
         const reg down = L::xor_(L::shuffle(y, fraction_twice), byte);
         const reg lefts = L::madd(L::shuffle(four, upper_left_lower), down);
         const reg rights = L::madd(L::shuffle(four, upper_right_lower), down);
         const reg fx = L::shuffle(x, fraction);
-        const reg v = L::add(L::mullo(L::xor_(fx, byte), lefts), L::mullo(fx, rights));
         // A point outside reads four zeros and gives 0.
-        L::store_words(out + i, L::template shr<16>(v), room - i >= lanes ? lanes : left);
+        return L::add(L::mullo(L::xor_(fx, byte), lefts), L::mullo(fx, rights));
+    };
+    const auto on_tip = [&]() __attribute__((always_inline)) {
+        return L::at_most(L::max_u(L::template sar<16>(x), L::template sar<16>(y)), n);
+    };
+    // The whole steps, then the row's last lanes with those past it 0.
+    int i = 0;
+    for (; i + lanes <= count; i += lanes, x = L::add(x, x_step), y = L::add(y, y_step))
+        L::store_high_words(out + i, value(on_tip()), lanes);
+    if (i < count) {
+        const int left = count - i;
+        L::store_high_words(out + i, value(L::first(on_tip(), left)), room - i >= lanes ? lanes : left);
     }
 }
 
@@ -202,10 +213,16 @@ void rotate_tip_lanes(std::uint16_t* out, const BrushBitmap& source, const tip_n
 
 // Zeros over pixels [from, to) of a row of w pixels (w at least lanes) in
 // whole registers, the last one moved back to end at the row's end where it
-// would pass it: it may clear pixels before from as well.
+// would pass it: it may clear pixels before from as well. Rows of at least
+// zero_width pixels take registers of that many 16-bit words.
 template <typename L>
 [[gnu::always_inline]] inline void clear_pixels(std::uint16_t* row, int from, int to, int w)
 {
+    if (w >= L::zero_width) {
+        for (int i = from; i < to; i += L::zero_width)
+            L::store_zeros(row + std::min(i, w - L::zero_width));
+        return;
+    }
     const typename L::reg zero = L::set1(0);
     for (int i = from; i < to; i += L::lanes)
         L::store_words(row + std::min(i, w - L::lanes), zero, L::lanes);
