@@ -357,12 +357,16 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     unsigned char* const layer_pixels = current->base_tile(column, row)->data;
     alignas(64) unsigned char built[tile_sizes<64, 4>::full];
     unsigned char* const out = built;
+    // While every row is plain, a row taken from a row above is not copied
+    // in built: it streams from the row that holds it (a shape's tile inside
+    // the shape is one row painted and 63 taken).
     struct streamed_rows {
+        explicit streamed_rows(unsigned char* layer) : to(layer) {}
+        ~streamed_rows() { stream_rows(to, from, 4 * 64, std::size_t(rows)); }
         unsigned char* to;
-        const unsigned char* from;
+        const unsigned char* from[64];
         int rows = 0;
-        ~streamed_rows() { stream_bytes(to, from, std::size_t(rows) * 4 * 64); }
-    } written{layer_pixels, built};
+    } written(layer_pixels);
     be_bitmap* paper = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
     // Three rows of scratch cells, the last two painted kept for the next
@@ -403,9 +407,9 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
             load_row(j, line);
             paint(i, y, line);
             paper_rows::store(line, out + 4 * 64 * j, 64);
+            written.from[j] = out + 4 * 64 * j;
             continue;
         }
-        paper_cell* cells = scratch + stride * (j % 3);
         // The cells the row above, or the one above that (a grating's rows
         // repeat so), loaded, painted as they were: that row's result. Neither
         // row may have cells of its own place in the held table. While every
@@ -414,31 +418,41 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         // the table with no odd cell, and so do this row's.
         int above = 0;
         for (int a = 1; a <= 2 && !above && repeats && j >= a; ++a) {
-            const int from = (j - a) % 3;
             if ((odd_rows >> (j - a) & ((1u << a) | 1u)) == 0 &&
-                (plain || (scratch_row[from] == j - a && odd_in_row[from] == 0)) &&
+                (plain || (scratch_row[(j - a) % 3] == j - a && odd_in_row[(j - a) % 3] == 0)) &&
                 repeats_row_above(pixels.pixels, layer_pixels, j, a) && repeats(i, y, a))
                 above = a;
         }
+        if (above && plain) {
+            written.from[j] = written.from[j - above];
+            continue;
+        }
+        paper_cell* cells = scratch + stride * (j % 3);
         if (above) {
             std::memcpy(out + 4 * 64 * j, out + 4 * 64 * (j - above), 4 * 64);
-            if (!plain) {
-                std::memcpy(cells, scratch + stride * ((j - above) % 3), 64 * sizeof(paper_cell));
-                scratch_row[j % 3] = j;
-                odd_in_row[j % 3] = 0;
-            }
+            written.from[j] = out + 4 * 64 * j;
+            std::memcpy(cells, scratch + stride * ((j - above) % 3), 64 * sizeof(paper_cell));
+            scratch_row[j % 3] = j;
+            odd_in_row[j % 3] = 0;
             continue;
         }
         load_row(j, cells);
         scratch_row[j % 3] = j;
         paint(i, y, cells);
         unsigned char* stored = out + 4 * 64 * j;
+        written.from[j] = stored;
         paper_rows::store(cells, stored, 64);
         if (plain && paper_rows::round_trips(cells, stored, 64))
             continue;
         // The table is made only once a row does not round-trip, from the
-        // rows above loaded again from their pixels.
+        // rows above loaded again from their pixels, which are built now.
         const bool above_plain = plain;
+        if (plain)
+            for (int k = 0; k < j; ++k)
+                if (written.from[k] != out + 4 * 64 * k) {
+                    std::memcpy(out + 4 * 64 * k, written.from[k], 4 * 64);
+                    written.from[k] = out + 4 * 64 * k;
+                }
         plain = false;
         if (above_plain && follows) {
             paper_cell again[64] = {};

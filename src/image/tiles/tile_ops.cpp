@@ -48,6 +48,51 @@ std::size_t stream_bytes_avx512(unsigned char* to, const unsigned char* from, st
 }
 FP_TARGET_END
 
+// stream_rows with rows of a multiple of 64 bytes to a destination aligned
+// to the register, without the wait.
+FP_TARGET_BEGIN_AVX2
+void stream_rows_avx2(unsigned char* to, const unsigned char* const* rows, std::size_t row_bytes, std::size_t count)
+{
+    const std::size_t n = row_bytes / 32;
+    for (std::size_t k = 0; k < count; ++k) {
+        auto* out = reinterpret_cast<__m256i*>(to + k * row_bytes);
+        const auto* in = reinterpret_cast<const __m256i*>(rows[k]);
+        for (std::size_t i = 0; i < n; i += 2) {
+            _mm256_stream_si256(out + i, _mm256_loadu_si256(in + i));
+            _mm256_stream_si256(out + i + 1, _mm256_loadu_si256(in + i + 1));
+        }
+    }
+}
+FP_TARGET_END
+
+FP_TARGET_BEGIN_AVX512
+void stream_rows_avx512(unsigned char* to, const unsigned char* const* rows, std::size_t row_bytes, std::size_t count)
+{
+    const std::size_t n = row_bytes / 64;
+    for (std::size_t k = 0; k < count; ++k) {
+        auto* out = reinterpret_cast<__m512i*>(to + k * row_bytes);
+        const auto* in = reinterpret_cast<const __m512i*>(rows[k]);
+        for (std::size_t i = 0; i < n; ++i)
+            _mm512_stream_si512(out + i, _mm512_loadu_si512(in + i));
+    }
+}
+FP_TARGET_END
+
+void stream_rows_sse2(unsigned char* to, const unsigned char* const* rows, std::size_t row_bytes, std::size_t count)
+{
+    const std::size_t n = row_bytes / 16;
+    for (std::size_t k = 0; k < count; ++k) {
+        auto* out = reinterpret_cast<__m128i*>(to + k * row_bytes);
+        const auto* in = reinterpret_cast<const __m128i*>(rows[k]);
+        for (std::size_t i = 0; i < n; i += 4) {
+            _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+            _mm_stream_si128(out + i + 1, _mm_loadu_si128(in + i + 1));
+            _mm_stream_si128(out + i + 2, _mm_loadu_si128(in + i + 2));
+            _mm_stream_si128(out + i + 3, _mm_loadu_si128(in + i + 3));
+        }
+    }
+}
+
 }  // namespace
 #endif
 
@@ -118,13 +163,12 @@ void place_part(unsigned char* dest, const unsigned char* source, int dx, int dy
 
 bool tile_has_data(const tile_record* tile) { return tile && tile->data; }
 
-void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t bytes)
-{
+namespace {
+
 #if defined(__x86_64__) || defined(__i386__)
-    if (reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
-        std::memcpy(to, from, bytes);
-        return;
-    }
+// stream_bytes to a 16-byte aligned destination, without the wait.
+void stream_unfenced(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
     const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(to);
     std::size_t done = 0;
     if (at % 64 == 0 && avx512_available())
@@ -146,10 +190,47 @@ void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t byte
     }
     for (; i < n; ++i)
         _mm_stream_si128(out + i, _mm_loadu_si128(in + i));
+}
+#endif
+
+}  // namespace
+
+void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t bytes)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    if (reinterpret_cast<std::uintptr_t>(to) % 16 != 0) {
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    stream_unfenced(to, from, bytes);
     _mm_sfence();
 #else
     std::memcpy(to, from, bytes);
 #endif
+}
+
+void stream_rows(unsigned char* to, const unsigned char* const* rows, std::size_t row_bytes, std::size_t count)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(to);
+    if (at % 16 == 0) {
+        // Rows of whole lines keep the destination's alignment: one set for
+        // them all.
+        if (row_bytes % 64 != 0)
+            for (std::size_t k = 0; k < count; ++k)
+                stream_unfenced(to + k * row_bytes, rows[k], row_bytes);
+        else if (at % 64 == 0 && avx512_available())
+            stream_rows_avx512(to, rows, row_bytes, count);
+        else if (at % 32 == 0 && avx2_available())
+            stream_rows_avx2(to, rows, row_bytes, count);
+        else
+            stream_rows_sse2(to, rows, row_bytes, count);
+        _mm_sfence();
+        return;
+    }
+#endif
+    for (std::size_t k = 0; k < count; ++k)
+        std::memcpy(to + k * row_bytes, rows[k], row_bytes);
 }
 
 void copy_tile_data(t_tile<64, 4>* dest, const t_tile<64, 4>* source)

@@ -24,6 +24,11 @@ void copy_tile(t_tile<64, 4>* dest, const t_tile<64, 4>* source);
 // a buffer written whole that nothing reads soon, whose lines are then not
 // first read from memory.
 void stream_bytes(unsigned char* to, const unsigned char* from, std::size_t bytes);
+// The same for count rows of row_bytes each (a multiple of 16), row k
+// read from rows[k] and written at to + k row_bytes, with one wait for the
+// stores at the end: a tile whose rows repeat streams each from the one row
+// that holds it.
+void stream_rows(unsigned char* to, const unsigned char* const* rows, std::size_t row_bytes, std::size_t count);
 
 // Sets every pixel of a tile that has a buffer; one-bit and eight-bit tiles
 // keep what their form can hold.

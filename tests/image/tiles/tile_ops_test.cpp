@@ -104,6 +104,38 @@ TEST(TileOps, StreamedBytesAreTheCopiedBytes)
     }
 }
 
+// Rows streamed each from a row of its own give the bytes of copying each
+// row in turn (a tile whose rows repeat, rows read from anywhere): rows of
+// whole lines and rows that are not, to destinations aligned to 64, 32 and
+// 16 bytes and to one that is not, leaving the bytes past the last row.
+TEST(TileOps, StreamedRowsAreTheCopiedRows)
+{
+    struct rows_case {
+        std::size_t offset, row_bytes, count;
+    };
+    const rows_case cases[] = {{0, 256, 64}, {32, 256, 64}, {16, 256, 64}, {4, 256, 7}, {0, 256, 1},
+        {0, 80, 9}, {16, 48, 5}, {0, 128, 3}, {48, 64, 20}, {0, 256, 0}};
+    std::vector<unsigned char> from(16384 + 64);
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<unsigned char>(i * 53 + 7);
+    for (const rows_case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.count << " rows of " << c.row_bytes);
+        // Rows from here and there, some the same row again, some at odd
+        // addresses.
+        std::vector<const unsigned char*> rows(c.count);
+        for (std::size_t k = 0; k < c.count; ++k)
+            rows[k] = from.data() + (k % 5 == 3 ? rows[k - 1] - from.data() : (k * 211) % 9000 + k % 3);
+        alignas(64) static unsigned char to[16384 + 128], expected[16384 + 128];
+        std::memset(to, 0xa5, sizeof to);
+        std::memset(expected, 0xa5, sizeof expected);
+        for (std::size_t k = 0; k < c.count; ++k)
+            std::memcpy(expected + c.offset + k * c.row_bytes, rows[k], c.row_bytes);
+        stream_rows(to + c.offset, rows.data(), c.row_bytes, c.count);
+        for (std::size_t i = 0; i < sizeof to; ++i)
+            ASSERT_EQ(to[i], expected[i]) << "byte " << i;
+    }
+}
+
 TEST(TileOps, MaskCopyAndFill)
 {
     std::vector<unsigned char> a_pixels(4096), b_pixels(4096);
