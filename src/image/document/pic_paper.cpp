@@ -361,12 +361,21 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
     // in built: it streams from the row that holds it (a shape's tile inside
     // the shape is one row painted and 63 taken).
     struct streamed_rows {
-        explicit streamed_rows(unsigned char* layer) : to(layer) {}
-        ~streamed_rows() { stream_rows(to, from, 4 * 64, std::size_t(rows)); }
+        streamed_rows(unsigned char* layer, const unsigned char* tile) : to(layer), built(tile) {}
+        ~streamed_rows()
+        {
+            if (taken)
+                stream_rows(to, from, 4 * 64, std::size_t(rows));
+            else
+                stream_bytes(to, built, std::size_t(rows) * 4 * 64);
+        }
         unsigned char* to;
+        const unsigned char* built;
         const unsigned char* from[64];
         int rows = 0;
-    } written(layer_pixels);
+        // Whether a row is not in built.
+        bool taken = false;
+    } written(layer_pixels, built);
     be_bitmap* paper = paper_object->bitmap.get();
     const int x = 64 * column, top = 64 * row;
     // Three rows of scratch cells, the last two painted kept for the next
@@ -425,6 +434,7 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         }
         if (above && plain) {
             written.from[j] = written.from[j - above];
+            written.taken = true;
             continue;
         }
         paper_cell* cells = scratch + stride * (j % 3);
@@ -447,12 +457,13 @@ Pic::past_paper_result Pic::paint_rows_past_paper(int i, int column, int row, co
         // The table is made only once a row does not round-trip, from the
         // rows above loaded again from their pixels, which are built now.
         const bool above_plain = plain;
-        if (plain)
+        if (written.taken)
             for (int k = 0; k < j; ++k)
                 if (written.from[k] != out + 4 * 64 * k) {
                     std::memcpy(out + 4 * 64 * k, written.from[k], 4 * 64);
                     written.from[k] = out + 4 * 64 * k;
                 }
+        written.taken = false;
         plain = false;
         if (above_plain && follows) {
             paper_cell again[64] = {};

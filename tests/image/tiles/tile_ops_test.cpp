@@ -120,11 +120,14 @@ TEST(TileOps, StreamedRowsAreTheCopiedRows)
         from[i] = static_cast<unsigned char>(i * 53 + 7);
     for (const rows_case& c : cases) {
         SCOPED_TRACE(testing::Message() << "offset " << c.offset << ", " << c.count << " rows of " << c.row_bytes);
-        // Rows from here and there, some the same row again, some at odd
-        // addresses.
+        // Runs of rows one after another, rows from here and there, some
+        // the same row again, some at odd addresses.
         std::vector<const unsigned char*> rows(c.count);
+        const std::size_t run_from = c.count % 2 ? 5 : 64;
         for (std::size_t k = 0; k < c.count; ++k)
-            rows[k] = from.data() + (k % 5 == 3 ? rows[k - 1] - from.data() : (k * 211) % 9000 + k % 3);
+            rows[k] = from.data() + (k % 7 < 3 ? run_from + k * c.row_bytes % 4000
+                                     : k % 7 == 3 ? std::size_t(rows[k - 1] - from.data())
+                                                  : (k * 211) % 9000 + k % 3);
         alignas(64) static unsigned char to[16384 + 128], expected[16384 + 128];
         std::memset(to, 0xa5, sizeof to);
         std::memset(expected, 0xa5, sizeof expected);
