@@ -416,8 +416,8 @@
 // AVX2 r8 fresh 68.7 -> 69.4 M (the prefetches). Ours / peer, SSE2 r8, the
 // builds alternating run by run on one core (taskset -c 4),
 // FP_PEER_ROUNDS=3, ten pairs at load 1.4-12, median (range):
-//   fresh    1.84 (1.58-1.95) -> 1.98 (1.07, then 1.89-2.02)
-//   touched  1.98 (1.84-2.07) -> 1.99 (1.81-2.06)
+//   fresh    1.83 (1.58-1.95) -> 1.98 (1.07, then 1.90-2.02)
+//   touched  1.99 (1.84-2.07) -> 2.00 (1.81-2.06)
 // AVX-512 r8 fresh / touched 2.34-2.45 / 2.13-2.22 -> 2.38-2.43 / 2.28-2.30
 // (three pairs); AVX2 r8 fresh 2.19 -> 2.16 (five pairs, within the swing).
 //
