@@ -403,6 +403,24 @@
 // r8's instructions go after: the kernel 48 %, the tip's rows from their
 // column sums (add_tip_rows_sse2) 19 %, against 11 % for AVX2's.
 //
+// In time (perf, r8 on SSE2) the tip's rows wait on their first row of kept
+// sums (a quarter of their samples on that load: every offset's sums are
+// more than the nearer caches hold), and on a fresh picture the paper's
+// rows loaded empty (paper_rows::load_empty) take as long as the kernel,
+// nearly all of it on each row's first load. With the kept sums asked for
+// while the finished tips are searched (SSE2), a tile's due rows asked for
+// all at once before they are loaded, and the SSE2 group inlined into its
+// rows: load_empty's samples about a third fewer against the peer's; the
+// instructions of our timed stroke (callgrind, FP_ISA=sse2, path 1, one
+// round) r8 fresh 92.7 -> 93.6 M, touched (two strokes) 185.9 -> 187.5 M,
+// AVX2 r8 fresh 68.7 -> 69.4 M (the prefetches). Ours / peer, SSE2 r8, the
+// builds alternating run by run on one core (taskset -c 4),
+// FP_PEER_ROUNDS=3, ten pairs at load 1.4-12, median (range):
+//   fresh    1.83 (1.58-1.95) -> 1.98 (1.07, then 1.90-2.02)
+//   touched  1.99 (1.84-2.07) -> 2.00 (1.81-2.06)
+// AVX-512 r8 fresh / touched 2.34-2.45 / 2.13-2.22 -> 2.38-2.43 / 2.28-2.30
+// (three pairs); AVX2 r8 fresh 2.19 -> 2.16 (five pairs, within the swing).
+//
 // Without libmypaint-dev and libpixman-1-dev at configure time the program
 // says it was skipped. Each case runs 5 rounds, or FP_PEER_ROUNDS; in a
 // smoke run (FP_BENCH_SMOKE) the page is small, the stroke short and each

@@ -302,7 +302,7 @@ inline __m128i flag_words(const paper_cell* cell)
 // for the tag. Halves names the halves of the group that may hold drawn
 // cells (bit 0 cells 0 .. 3, bit 1 cells 4 .. 7).
 template <bool Tagged, bool Short, bool Border = false, int Halves = 3, typename Cells = paper_cell*>
-inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
+[[gnu::always_inline]] inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::uint8_t tag, int count,
                          const ring_words* rings = nullptr)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -525,7 +525,7 @@ inline bool normal_group(Cells cell, __m128i c, const row_colour& colour, std::u
 // A whole group of eight cells, by the lane code where normal_group leaves
 // it.
 template <bool Tagged, int Halves = 3>
-inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
+[[gnu::always_inline]] inline void normal_eight_cells(paper_cell* cell, const std::uint16_t* coverage, const row_colour& colour,
                                std::uint8_t tag)
 {
     if (normal_group<Tagged, false, false, Halves>(cell, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage)), colour, tag, 8))

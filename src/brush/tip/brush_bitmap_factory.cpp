@@ -471,6 +471,10 @@ BrushBitmap* BrushBitmap_factory::resample_input(double x, double fx, double fy,
 
     const tip_memo::key key{memo_resampled, address_of(r), n, h, t0, u0, len, 0, 0, 0};
     if (memorable) {
+        // The kept column sums on their way while the memory of finished
+        // tips is searched (SSE2 only, where the rows from them cost most).
+        if (current_dab_path() == dab_path::sse2)
+            column_sums.fetch_ahead(t0, n);
         BrushBitmap* result = output ? output : new BrushBitmap(len);
         if (finished.recall(key, *result))
             return result;

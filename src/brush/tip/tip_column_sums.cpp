@@ -184,6 +184,22 @@ bool tip_column_sums::shrink(const BrushBitmap& input, std::uint32_t h, std::uin
     return true;
 }
 
+void tip_column_sums::fetch_ahead(std::uint32_t t0, int n) const
+{
+    if (t0 > 255 || n <= 0 || n > small_tip_limit)
+        return;
+    const kept& at = offsets[t0];
+    if (!at.sums || at.n != n)
+        return;
+    // A row of sums is two lines of 64 bytes.
+    static_assert(columns * sizeof(std::uint32_t) == 128);
+    const char* from = reinterpret_cast<const char*>(at.sums.get());
+    for (int m = 0; m < n; ++m) {
+        _mm_prefetch(from + 128 * m, _MM_HINT_T0);
+        _mm_prefetch(from + 128 * m + 64, _MM_HINT_T0);
+    }
+}
+
 void tip_column_sums::clear()
 {
     for (kept& at : offsets) {

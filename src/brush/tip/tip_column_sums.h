@@ -39,6 +39,11 @@ public:
     // change while its sums are kept: clear() when it may.
     bool shrink(const BrushBitmap& input, std::uint32_t h, std::uint32_t t0, std::uint32_t u0, int len, dab_path path,
                 BrushBitmap& output);
+    // Asks for the kept sums of offset t0 over n input rows ahead of a
+    // shrink (nothing where none are kept): a shrink that finds them kept
+    // reads them row after row, and with every offset's sums kept they are
+    // more than the nearer caches hold, so its first rows waited on memory.
+    void fetch_ahead(std::uint32_t t0, int n) const;
     // Forgets every kept sum.
     void clear();
 

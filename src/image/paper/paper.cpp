@@ -155,6 +155,17 @@ void c_paper::load_due_cells(int column, int row, int first, int count, int from
     std::uint64_t any = 0;
     for (int q = q0; q <= q1; ++q)
         any |= due[std::size_t(q)];
+    // The rows' lines asked for first, all of them: a new paper's rows were
+    // cleared long before and lie far apart, and loaded one after the other
+    // each row's first loads waited on memory.
+    const std::size_t first_byte = sizeof(paper_cell) * std::size_t(64 * column + 16 * q0);
+    const std::size_t span_bytes = sizeof(paper_cell) * std::size_t(16 * (q1 - q0 + 1));
+    for (std::uint64_t left_rows = any & range; left_rows; left_rows &= left_rows - 1) {
+        const char* from = reinterpret_cast<const char*>(bitmap->row(64 * row + std::countr_zero(left_rows))) + first_byte;
+        for (std::size_t at = 0; at < span_bytes; at += 64)
+            __builtin_prefetch(from + at, 1);
+        __builtin_prefetch(from + span_bytes - 1, 1);
+    }
     // Row by row, each run of neighbouring due quarters in one call.
     for (std::uint64_t left_rows = any & range; left_rows; left_rows &= left_rows - 1) {
         const int j = std::countr_zero(left_rows);

@@ -842,7 +842,8 @@ TEST(BrushBitmapFactory, ShrunkOverridesEqualTheDirectSums)
 // 16-bit values (their borders too), each offset met again with other
 // vertical offsets (the kept sums reused) and with another scale (the kept
 // sums replaced), row lengths odd and even on either side of 8 and 16: the
-// direct sums every time.
+// direct sums every time. Each shrink follows the kept sums' fetch ahead,
+// as the factory asks for them (and for offsets and sizes it has none of).
 TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
 {
     std::vector<dab_path> paths{dab_path::sse2};
@@ -861,6 +862,9 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
                 for (int x = -1; x <= n; ++x)
                     input.at(x, y) = static_cast<std::uint16_t>(random());
             tip_column_sums sums;
+            sums.fetch_ahead(0, n);
+            sums.fetch_ahead(256, n);
+            sums.fetch_ahead(0, small_tip_limit + 1);
             for (double shrink : shrinks)
                 for (const auto& f : offsets) {
                     const double size = n * shrink;
@@ -869,6 +873,7 @@ TEST(BrushBitmapFactory, ColumnSumsShrinkAsTheDirectSumsOnEveryPath)
                     if (len > small_tip_limit)
                         continue;  // the factory's own passes take these
                     BrushBitmap output(len);
+                    sums.fetch_ahead(static_cast<std::uint32_t>(f[0] * 256), n);
                     ASSERT_TRUE(sums.shrink(input, h, static_cast<std::uint32_t>(f[0] * 256),
                                             static_cast<std::uint32_t>(f[1] * 256), len, path, output));
                     output.size = len;
