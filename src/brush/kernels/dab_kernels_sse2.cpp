@@ -340,6 +340,14 @@ template <bool Tagged, bool Short, bool Border = false, int Halves = 3, typename
     const __m128i not_blended = _mm_or_si128(_mm_or_si128(undrawn, empty), _mm_cmpeq_epi16(alpha, zero));
     const __m128i copied = _mm_andnot_si128(undrawn, empty);
     __m128i blue, green, red;
+    // The empty drawn cells take the paint colour after the division.
+    auto paint_copied_cells = [&] {
+        if (_mm_movemask_epi8(copied) != 0) {
+            blue = select16(copied, colour.s16[0], blue);
+            green = select16(copied, colour.s16[1], green);
+            red = select16(copied, colour.s16[2], red);
+        }
+    };
     if (_mm_movemask_epi8(not_blended) == 0xFFFF) {
         // Nothing to divide (a stroke over empty paper): the empty drawn
         // cells take the paint colour, the others keep theirs.
@@ -407,11 +415,7 @@ template <bool Tagged, bool Short, bool Border = false, int Halves = 3, typename
                 blue = _mm_add_epi16(px.b, t);
                 green = _mm_add_epi16(px.g, t);
                 red = _mm_add_epi16(px.r, t);
-                if (_mm_movemask_epi8(copied) != 0) {
-                    blue = select16(copied, colour.s16[0], blue);
-                    green = select16(copied, colour.s16[1], green);
-                    red = select16(copied, colour.s16[2], red);
-                }
+                paint_copied_cells();
                 shifted = true;
             }
         }
@@ -483,11 +487,7 @@ template <bool Tagged, bool Short, bool Border = false, int Halves = 3, typename
                 blue = channel(px.b, num_blue);
                 green = channel(px.g, num_green);
                 red = channel(px.r, num_red);
-                if (_mm_movemask_epi8(copied) != 0) {
-                    blue = select16(copied, colour.s16[0], blue);
-                    green = select16(copied, colour.s16[1], green);
-                    red = select16(copied, colour.s16[2], red);
-                }
+                paint_copied_cells();
             }
         }
     }
