@@ -109,11 +109,7 @@ protected:
         close_windows();
         delete holder;
         holder = nullptr;
-        if (paint::ui_mgr) {
-            for (paint::c_image_window* w : std::vector(paint::ui_mgr->windows.begin(), paint::ui_mgr->windows.end()))
-                delete w;
-            paint::delete_ui_mgr();
-        }
+        drop_ui_mgr();
         app.idle_pass();
         pic.reset();
         delete paint::tool_data;
@@ -130,6 +126,8 @@ protected:
     void open(int w = 100, int h = 100)
     {
         pic = view_fixture::make_picture(app.mgr, w, h, [](int, int) { return view_fixture::rgb{255, 255, 255}; });
+        // A test that opens a fresh picture again drops the manager it made.
+        drop_ui_mgr();
         paint::create_ui_mgr();
         ui.run_pending();
         holder = new paint::c_view(pic.get(), false);
@@ -138,6 +136,16 @@ protected:
         paint::ui_mgr->find_window_of_view(holder)->pages->refresh();
         ui.run_pending();
         view()->render_visible();
+    }
+
+    // The window manager and the windows it still holds go.
+    static void drop_ui_mgr()
+    {
+        if (!paint::ui_mgr)
+            return;
+        for (paint::c_image_window* w : std::vector(paint::ui_mgr->windows.begin(), paint::ui_mgr->windows.end()))
+            delete w;
+        paint::delete_ui_mgr();
     }
 
     // The image windows close; their tabs let go of the views.
